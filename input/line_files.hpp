@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file reading as lines and atomic replacement. Every text store of the
+// launcher except the settings file goes through these three functions, so a
+// crash or a power cut leaves either the old file or the new one on disk.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace launcher::binding_detail {
+
+// Lines without their '\n'; a '\r' before it stays. A missing file is empty.
+// Throws std::runtime_error("Cannot read <name>") when the path exists but
+// cannot be read.
+std::vector<std::string> lines(std::filesystem::path const& path);
+
+// Each line followed by one '\n', then writeText.
+void writeLines(std::filesystem::path const& path, std::vector<std::string> const& lines);
+
+// Replaces the file through "<name>.tmp" and a rename. The temporary file is
+// flushed to the disk before the rename, and the directory after it, so the
+// rename never publishes a file whose data is still only in the page cache.
+// Lets the failing step's exception through unchanged.
+void writeText(std::filesystem::path const& path, std::string const& text);
+
+} // namespace launcher::binding_detail

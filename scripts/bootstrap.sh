@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Installs what the launcher needs and is not on the machine yet, and nothing
+# else. Safe to run again: every step first checks whether its work is done.
+#
+#   scripts/bootstrap.sh            prints the dependency prefix on its last line
+#
+# Environment:
+#   DUSKMERE_DEPS   where SDL 3 and the Dear ImGui sources are kept
+#                   (default: ~/.cache/duskmere-deps, outside the work tree so
+#                   fresh clones reuse it)
+set -euo pipefail
+
+DEPS="${DUSKMERE_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/duskmere-deps}"
+SDL_MIN="3.2.0"
+say() { printf 'bootstrap: %s\n' "$*" >&2; }
+die() { printf 'bootstrap: error: %s\n' "$*" >&2; exit 1; }
+
+# ---------------------------------------------------------------- Debian packages
+PACKAGES=(
+  build-essential cmake pkg-config python3
+  libtoml11-dev libstb-dev libgtest-dev
+  libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxss-dev
+  libxfixes-dev libxtst-dev libxkbcommon-dev libgl-dev libegl-dev libdbus-1-dev
+  xvfb xauth xdotool zenity mesa-utils libgl1-mesa-dri imagemagick x11-utils
+  clang libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates
+)
+
+if [ ! -r /etc/debian_version ]; then
+  die "this machine is not Debian. Install by hand: CMake, a C++20 compiler, toml11 3.x, stb_image, GoogleTest, SDL 3.2 or later, the Dear ImGui 1.91+ sources, Xvfb, xdotool, zenity and ImageMagick; then set DUSKMERE_DEPS to a folder holding sdl3/ (an SDL 3 install prefix) and imgui/ (the sources)."
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then
+    command -v sudo >/dev/null && sudo -n true 2>/dev/null && SUDO="sudo -n" \
+      || die "these Debian packages are missing and installing them needs root: ${missing[*]}. Run: sudo apt-get install ${missing[*]}"
+  fi
+  say "installing Debian packages: ${missing[*]}"
+  $SUDO apt-get update -qq >/dev/null || die "apt-get update failed (no network?). Install by hand: apt-get install ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+    || die "apt-get install failed. Install by hand: apt-get install ${missing[*]}"
+fi
+
+# A locale with a decimal comma proves that numbers are written in the "C" locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
+  if [ "$(id -u)" = 0 ]; then
+    say "generating the de_DE.UTF-8 locale for the locale tests"
+    sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen 2>/dev/null || true
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null 2>&1 || say "locale-gen failed; the decimal-comma test will be skipped"
+  else
+    say "no de_DE.UTF-8 locale and not root; the decimal-comma test will be skipped"
+  fi
+fi
+
+mkdir -p "$DEPS"
+
+# ------------------------------------------------- Debian source packages (SDL, ImGui)
+# The mirror is the one this machine already uses; nothing names an archive host.
+mirror() {
+  local m=""
+  if [ -r /etc/apt/sources.list.d/debian.sources ]; then
+    m=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)
+  fi
+  if [ -z "$m" ] && [ -r /etc/apt/sources.list ]; then
+    m=$(awk '$1=="deb" { for (i=2;i<=NF;i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' /etc/apt/sources.list)
+  fi
+  [ -n "$m" ] || die "cannot find the Debian mirror in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list"
+  printf '%s\n' "${m%/}"
+}
+
+# fetch_source PACKAGE DEST SUITE... : downloads the newest suite's source package
+# that the mirror serves into DEST, trying the suites in the order given.
+fetch_source() {
+  local pkg=$1 dest=$2; shift 2
+  local apt_dir="$DEPS/apt" m; m=$(mirror)
+  mkdir -p "$apt_dir/lists/partial" "$dest"
+  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  local suite
+  for suite in "$@"; do
+    printf 'deb-src [signed-by=%s] %s %s main\n' "$keyring" "$m" "$suite" > "$apt_dir/sources.list"
+    local opts=(-o Dir::Etc::sourcelist="$apt_dir/sources.list" -o Dir::Etc::sourceparts=-
+                -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -qq)
+    mkdir -p "$apt_dir/cache/archives/partial"
+    if ! apt-get "${opts[@]}" update >/dev/null 2>&1; then
+      say "suite $suite: index not available, trying the next one"; continue
+    fi
+    rm -rf "$dest.part"; mkdir -p "$dest.part"
+    if (cd "$dest.part" && apt-get "${opts[@]}" source --download-only "$pkg/$suite" >/dev/null 2>&1); then
+      rm -rf "$dest"; mv "$dest.part" "$dest"
+      say "$pkg: source from $suite"
+      return 0
+    fi
+    say "$pkg from $suite: download refused, trying the next suite"
+  done
+  rm -rf "$dest.part"
+  return 1
+}
+
+SUITES=(sid forky trixie)
+
+sdl_version_ok() { # prefix
+  local pc="$1/lib/pkgconfig/sdl3.pc"
+  [ -r "$pc" ] || pc=$(ls "$1"/lib/*/pkgconfig/sdl3.pc 2>/dev/null | head -n1)
+  [ -n "$pc" ] && [ -r "$pc" ] || return 1
+  local v; v=$(awk -F': ' '/^Version:/ {print $2}' "$pc")
+  [ "$(printf '%s\n%s\n' "$SDL_MIN" "$v" | sort -V | head -n1)" = "$SDL_MIN" ]
+}
+
+if pkg-config --exists "sdl3 >= $SDL_MIN" 2>/dev/null; then
+  say "using the system SDL $(pkg-config --modversion sdl3)"
+  SDL_PREFIX=""
+elif sdl_version_ok "$DEPS/sdl3"; then
+  SDL_PREFIX="$DEPS/sdl3"
+else
+  say "building SDL 3 into $DEPS/sdl3 (about a minute)"
+  fetch_source libsdl3 "$DEPS/src-sdl3" "${SUITES[@]}" \
+    || die "cannot download the SDL 3 source package from the mirror (no network?). Install SDL 3.2 or later by hand into $DEPS/sdl3."
+  tarball=$(ls "$DEPS"/src-sdl3/libsdl3_*.orig.tar.* | head -n1)
+  rm -rf "$DEPS/sdl3-build" && mkdir -p "$DEPS/sdl3-build/src"
+  tar -xf "$tarball" -C "$DEPS/sdl3-build/src" --strip-components=1
+  cmake -S "$DEPS/sdl3-build/src" -B "$DEPS/sdl3-build/b" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$DEPS/sdl3" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
+    -DSDL_AUDIO=OFF -DSDL_WAYLAND=OFF -DSDL_PIPEWIRE=OFF -DSDL_PULSEAUDIO=OFF -DSDL_ALSA=OFF \
+    -DSDL_JACK=OFF -DSDL_SNDIO=OFF >/dev/null || die "configuring SDL 3 failed; see $DEPS/sdl3-build"
+  cmake --build "$DEPS/sdl3-build/b" -j"$(nproc)" >/dev/null || die "building SDL 3 failed; see $DEPS/sdl3-build"
+  cmake --install "$DEPS/sdl3-build/b" >/dev/null || die "installing SDL 3 into $DEPS/sdl3 failed"
+  rm -rf "$DEPS/sdl3-build"
+  SDL_PREFIX="$DEPS/sdl3"
+fi
+
+if [ ! -r "$DEPS/imgui/imgui.h" ] || [ ! -r "$DEPS/imgui/backends/imgui_impl_sdl3.cpp" ]; then
+  say "fetching the Dear ImGui sources into $DEPS/imgui"
+  fetch_source imgui "$DEPS/src-imgui" "${SUITES[@]}" \
+    || die "cannot download the Dear ImGui source package from the mirror (no network?). Unpack Dear ImGui 1.91 or later by hand into $DEPS/imgui."
+  tarball=$(ls "$DEPS"/src-imgui/imgui_*.orig.tar.* | head -n1)
+  rm -rf "$DEPS/imgui.part" && mkdir -p "$DEPS/imgui.part"
+  tar -xf "$tarball" -C "$DEPS/imgui.part" --strip-components=1
+  [ -r "$DEPS/imgui.part/backends/imgui_impl_sdl3.cpp" ] || die "the Dear ImGui source package has no SDL 3 backend; unpack Dear ImGui 1.91 or later by hand into $DEPS/imgui"
+  rm -rf "$DEPS/imgui" && mv "$DEPS/imgui.part" "$DEPS/imgui"
+fi
+
+echo "$DEPS"
