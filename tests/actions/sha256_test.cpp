@@ -1,0 +1,220 @@
+#include "actions/psx_sha256.h"
+#include "actions/readiness.hpp"
+
+#include "temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using actions_test::TempDir;
+using actions_test::writeFile;
+
+std::string hex(unsigned char const (&digest)[PSX_SHA256_DIGEST_SIZE])
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : digest) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0f];
+    }
+    return text;
+}
+
+std::string oneShot(std::string const& message)
+{
+    unsigned char digest[PSX_SHA256_DIGEST_SIZE];
+    psx_sha256_compute(message.data(), message.size(), digest);
+    return hex(digest);
+}
+
+// A byte pattern that does not repeat within a block, so a misplaced byte shows.
+std::string pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + 7) & 0xff);
+    return bytes;
+}
+
+TEST(Sha256, PublishedVectors)
+{
+    struct Case {
+        std::string message;
+        char const* digest;
+    };
+    Case const cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+            "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(oneShot(c.message), c.digest) << "message of " << c.message.size() << " bytes";
+}
+
+// Lengths around the padding boundary (55 fits the length in the same block,
+// 56 needs a second one) and whole blocks and pieces.
+TEST(Sha256, LengthsAroundPaddingAndBlockBoundaries)
+{
+    struct Case {
+        std::size_t size;
+        char const* digest;
+    };
+    Case const cases[] = {
+        {55, "8aa994584139d128848eeebc4e815639ba5ab6e6e39574195a63ac4f14f7c43b"},
+        {56, "ad574708f75c044c9b85de64cb568ee7711ff4f36448c6242f053ba8f6cc2b63"},
+        {63, "280ed3e8ff1df845b2e7dfe6ac6cee817bef20e783cc65abc41b818b4d2fe076"},
+        {64, "c6ab9724ade5b6a7a1edfffb12f3aa9181351355af8fd08c919952ad211339dd"},
+        {65536, "ef4636928161808e87035fa51983821677527ccd9661991c5d0126a778b2268a"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(oneShot(pattern(c.size)), c.digest) << c.size << " bytes";
+}
+
+TEST(Sha256, AnySplitGivesTheOneShotDigest)
+{
+    std::mt19937 random(20261213);
+    for (std::size_t size : {0u, 1u, 3u, 55u, 56u, 63u, 64u, 65u, 127u, 128u, 1000u, 65536u, 70001u}) {
+        std::string const message = pattern(size);
+        std::string const expected = oneShot(message);
+        for (int round = 0; round < 20; ++round) {
+            psx_sha256_ctx ctx;
+            psx_sha256_init(&ctx);
+            std::size_t at = 0;
+            while (at < size) {
+                // Mostly small pieces, sometimes several blocks at once, and empty calls.
+                std::size_t const limit = random() % 4 == 0 ? 300 : 70;
+                std::size_t const piece = std::min<std::size_t>(random() % limit, size - at);
+                psx_sha256_update(&ctx, message.data() + at, piece);
+                at += piece;
+            }
+            unsigned char digest[PSX_SHA256_DIGEST_SIZE];
+            psx_sha256_final(&ctx, digest);
+            ASSERT_EQ(hex(digest), expected) << size << " bytes, round " << round;
+        }
+    }
+}
+
+TEST(Sha256, AbcOneByteAtATimeAndEmptyUpdates)
+{
+    psx_sha256_ctx ctx;
+    psx_sha256_init(&ctx);
+    psx_sha256_update(&ctx, nullptr, 0);
+    for (char c : std::string("abc"))
+        psx_sha256_update(&ctx, &c, 1);
+    unsigned char digest[PSX_SHA256_DIGEST_SIZE];
+    psx_sha256_final(&ctx, digest);
+    EXPECT_EQ(hex(digest), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(ctx.length, 3u);
+}
+
+TEST(Sha256, InitResetsAUsedContext)
+{
+    psx_sha256_ctx ctx;
+    psx_sha256_init(&ctx);
+    psx_sha256_update(&ctx, "something else", 14);
+    unsigned char digest[PSX_SHA256_DIGEST_SIZE];
+    psx_sha256_final(&ctx, digest);
+    psx_sha256_init(&ctx);
+    psx_sha256_update(&ctx, "abc", 3);
+    psx_sha256_final(&ctx, digest);
+    EXPECT_EQ(hex(digest), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+class Readiness : public ::testing::Test {
+protected:
+    void install(std::string const& executable, std::string const& marker)
+    {
+        writeFile(workspace.path / "build-release" / "DuskmereGame", executable);
+        writeFile(workspace.path / ".build-ready", marker);
+    }
+    TempDir workspace;
+};
+
+TEST_F(Readiness, MarkerRules)
+{
+    std::string const game = pattern(5000);
+    std::string const digest = oneShot(game);
+    std::string upper = digest;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string wrongDigit = digest;
+    wrongDigit[10] = 'g';
+
+    struct Case {
+        char const* what;
+        std::string marker;
+        bool ready;
+    };
+    Case const cases[] = {
+        {"the digest alone", digest, true},
+        {"the digest and a newline", digest + "\n", true},
+        {"the digest followed by further text", digest + "\nDuskmereGame built 2026-12-13\n", true},
+        {"leading whitespace", " \t\n" + digest, true},
+        {"the digest and a word on the same line", digest + "  build-release/DuskmereGame", true},
+        {"upper case", upper, false},
+        {"63 characters", digest.substr(0, 63), false},
+        {"65 characters", digest + "0", false},
+        {"a non-hexadecimal character", wrongDigit, false},
+        {"an empty file", "", false},
+        {"only whitespace", " \n\t\n", false},
+        {"another file's digest", oneShot(game + "x"), false},
+    };
+    for (auto const& c : cases) {
+        install(game, c.marker);
+        EXPECT_EQ(launcher::ready(workspace.path), c.ready) << c.what;
+    }
+}
+
+TEST_F(Readiness, MissingFiles)
+{
+    EXPECT_FALSE(launcher::ready(workspace.path)) << "nothing installed";
+
+    std::string const game = pattern(100);
+    install(game, oneShot(game));
+    ASSERT_TRUE(launcher::ready(workspace.path));
+
+    std::filesystem::remove(workspace.path / "build-release" / "DuskmereGame");
+    EXPECT_FALSE(launcher::ready(workspace.path)) << "executable removed";
+
+    install(game, oneShot(game));
+    std::filesystem::remove(workspace.path / ".build-ready");
+    EXPECT_FALSE(launcher::ready(workspace.path)) << "marker removed";
+
+    EXPECT_FALSE(launcher::ready(workspace.path / "no-such-workspace"));
+}
+
+TEST_F(Readiness, OneChangedByteMakesTheBuildNotReady)
+{
+    std::string game = pattern(200000);
+    install(game, oneShot(game));
+    ASSERT_TRUE(launcher::ready(workspace.path));
+
+    game[123456] = static_cast<char>(game[123456] ^ 0x01);
+    writeFile(workspace.path / "build-release" / "DuskmereGame", game);
+    EXPECT_FALSE(launcher::ready(workspace.path));
+}
+
+// The file is read in 64 KiB pieces; sizes at and around whole pieces must
+// hash as the whole buffer does, including the empty last read.
+TEST_F(Readiness, PieceBoundaries)
+{
+    for (std::size_t size : {0u, 1u, 65535u, 65536u, 65537u, 131072u, 3u * 65536u + 64u}) {
+        std::string const game = pattern(size);
+        install(game, oneShot(game) + "\n");
+        EXPECT_TRUE(launcher::ready(workspace.path)) << size << " bytes";
+        EXPECT_EQ(launcher::readiness_detail::fileDigest(workspace.path / "build-release" / "DuskmereGame"),
+            oneShot(game));
+    }
+    EXPECT_EQ(oneShot(pattern(131072)), "2af5d3dffc8442daccee445639ed726c2148eb693ee20407214076bc65c14fc3");
+}
+
+} // namespace
