@@ -53,8 +53,15 @@ std::string sdlError()
 // started through /bin/sh, which changes into the workspace and replaces
 // itself with the program. The script text is constant: the workspace, the
 // program and its arguments reach it only as positional parameters, so no
-// path or argument is ever interpreted by the shell.
-constexpr char const* changeDirectoryScript = "cd -- \"$1\" && shift && exec \"$@\"";
+// path or argument is ever interpreted by the shell. cd exports PWD and
+// OLDPWD; the script puts both back as the child's environment had them, so
+// the child sees exactly the environment it was given.
+//   $1 workspace, $2 $3 OLDPWD given and its value, $4 $5 the same for PWD,
+//   then the program and its arguments.
+constexpr char const* changeDirectoryScript = "cd -- \"$1\" || exit; unset OLDPWD PWD; "
+                                              "if [ \"$2\" = 1 ]; then OLDPWD=$3; export OLDPWD; fi; "
+                                              "if [ \"$4\" = 1 ]; then PWD=$5; export PWD; fi; "
+                                              "shift 5; exec \"$@\"";
 
 bool executableFile(std::string const& path)
 {
@@ -69,11 +76,25 @@ bool executableFile(std::string const& path)
 }
 
 // With the shell in between, a program that cannot be executed would show up
-// as the shell's exit status 127. Look for it the way execvp will, so that
-// such a failure is reported as a failed start, as SDL reports it itself when
-// it starts the program directly.
+// as the shell's exit status 127, and a workspace that cannot be entered as
+// the status of cd. Check both the way the shell and execvp will, so that
+// such a failure is reported as a failed start, as SDL reports it when it
+// starts the program itself.
 bool findProgram(std::string const& program, std::string const& workspace)
 {
+    struct stat info {};
+    int error = 0;
+    if (::stat(workspace.c_str(), &info) != 0)
+        error = errno;
+    else if (!S_ISDIR(info.st_mode))
+        error = ENOTDIR;
+    else if (::access(workspace.c_str(), X_OK) != 0)
+        error = errno;
+    if (error != 0) {
+        SDL_SetError("%s: %s", workspace.c_str(), std::generic_category().message(error).c_str());
+        return false;
+    }
+
     if (program.empty()) {
         SDL_SetError("No program to start");
         return false;
@@ -92,7 +113,7 @@ bool findProgram(std::string const& program, std::string const& workspace)
         std::size_t const colon = dirs.find(':');
         std::string_view const dir = dirs.substr(0, colon);
         // An empty entry is the working directory, which will be the workspace.
-        std::filesystem::path const base = dir.empty() ? std::filesystem::path(workspace) : std::filesystem::path(workspace) / dir;
+        std::filesystem::path const base = std::filesystem::path(workspace) / dir;
         if (executableFile((base / program).string()))
             return true;
         if (errno == EACCES)
@@ -113,21 +134,6 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
 {
     std::string const logPath = (std::filesystem::path(workspace) / "launcher-process.log").string();
 
-    std::vector<char const*> argv;
-#if !SDL_VERSION_ATLEAST(3, 4, 0)
-    // A workspace that begins with '-' would be read by cd as an option or
-    // as "the previous directory"; "./" keeps it a plain path.
-    std::string const directory = !workspace.empty() && workspace.front() == '-' ? "./" + workspace : workspace;
-    argv.push_back("/bin/sh");
-    argv.push_back("-c");
-    argv.push_back(changeDirectoryScript);
-    argv.push_back("sh");
-    argv.push_back(directory.c_str());
-#endif
-    for (std::string const& argument : arguments)
-        argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
-
     std::unique_ptr<SDL_IOStream, CloseIO> log(SDL_IOFromFile(logPath.c_str(), "ab"));
     if (!log)
         return {-1, "Cannot open launcher-process.log: " + sdlError()};
@@ -135,7 +141,6 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     Properties props;
     if (props.id == 0)
         return {-1, "Cannot start process: " + sdlError()};
-    SDL_SetPointerProperty(props.id, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, static_cast<void*>(argv.data()));
 #if SDL_VERSION_ATLEAST(3, 4, 0)
     SDL_SetStringProperty(props.id, SDL_PROP_PROCESS_CREATE_WORKING_DIRECTORY_STRING, workspace.c_str());
 #endif
@@ -155,10 +160,27 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
         SDL_SetPointerProperty(props.id, SDL_PROP_PROCESS_CREATE_ENVIRONMENT_POINTER, environment.get());
     }
 
+    // The argument array is made last because the shell that stands in for
+    // the working-directory property needs to know the child's environment.
+    std::vector<char const*> argv;
 #if !SDL_VERSION_ATLEAST(3, 4, 0)
     if (arguments.empty() || !findProgram(arguments.front(), workspace))
-        return {-1, "Cannot start process: " + sdlError()};
+        return {-1, "Cannot start process: " + (arguments.empty() ? std::string("No program to start") : sdlError())};
+    // A workspace that begins with '-' would be read by cd as an option or
+    // as "the previous directory"; "./" keeps it a plain path.
+    std::string const directory = workspace.front() == '-' ? "./" + workspace : workspace;
+    SDL_Environment* const childEnvironment = environment ? environment.get() : SDL_GetEnvironment();
+    char const* const oldPwd = SDL_GetEnvironmentVariable(childEnvironment, "OLDPWD");
+    char const* const pwd = SDL_GetEnvironmentVariable(childEnvironment, "PWD");
+    std::string const oldPwdValue = oldPwd != nullptr ? oldPwd : "";
+    std::string const pwdValue = pwd != nullptr ? pwd : "";
+    argv = {"/bin/sh", "-c", changeDirectoryScript, "sh", directory.c_str(), oldPwd != nullptr ? "1" : "0",
+        oldPwdValue.c_str(), pwd != nullptr ? "1" : "0", pwdValue.c_str()};
 #endif
+    for (std::string const& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    SDL_SetPointerProperty(props.id, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, static_cast<void*>(argv.data()));
 
     std::unique_ptr<SDL_Process, DestroyProcess> process(SDL_CreateProcessWithProperties(props.id));
     std::string const createError = process ? std::string() : sdlError();

@@ -1,0 +1,207 @@
+#include "actions/process.hpp"
+
+#include "temp_dir.hpp"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using actions_test::readFile;
+using actions_test::TempDir;
+using actions_test::writeFile;
+using launcher::process_detail::Variables;
+
+std::string const child = ACTIONS_FIXTURES "/child.sh";
+
+std::map<std::string, std::string> parseEnviron(std::string const& bytes)
+{
+    std::map<std::string, std::string> variables;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t const end = std::min(bytes.find('\0', at), bytes.size());
+        std::string const entry = bytes.substr(at, end - at);
+        std::size_t const equals = entry.find('=');
+        variables[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
+        at = end + 1;
+    }
+    return variables;
+}
+
+std::map<std::string, std::string> launcherEnvironment()
+{
+    std::map<std::string, std::string> variables;
+    char** const all = SDL_GetEnvironmentVariables(SDL_GetEnvironment());
+    for (char** entry = all; entry != nullptr && *entry != nullptr; ++entry) {
+        std::string const text = *entry;
+        std::size_t const equals = text.find('=');
+        variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    SDL_free(all);
+    return variables;
+}
+
+class Process : public ::testing::Test {
+protected:
+    std::string ws() const { return workspace.path.string(); }
+    std::string logPath() const { return (workspace.path / "launcher-process.log").string(); }
+    std::string log() const { return readFile(workspace.path / "launcher-process.log"); }
+    std::map<std::string, std::string> childEnvironment() const
+    {
+        return parseEnviron(readFile(workspace.path / "child-environ"));
+    }
+    TempDir workspace;
+};
+
+TEST_F(Process, ExitStatusesAndMessages)
+{
+    Variables const game{{"DUSKMERE_VOLUME", "50"}};
+    struct Case {
+        char const* code;
+        Variables const* variables;
+        int status;
+        std::string message;
+    };
+    Case const cases[] = {
+        {"0", nullptr, 0, "Disc setup complete."},
+        {"0", &game, 0, "Game closed. Ready to play."},
+        {"3", nullptr, 3, "Process exited with code 3. See " + logPath()},
+        {"3", &game, 3, "Process exited with code 3. See " + logPath()},
+        {"255", nullptr, 255, "Process exited with code 255. See " + logPath()},
+        {"signal", &game, -15, "Process exited with code -15. See " + logPath()},
+    };
+    for (auto const& c : cases) {
+        launcher::Result const result = launcher::process_detail::run({child, c.code}, ws(), c.variables);
+        EXPECT_EQ(result.status, c.status) << "exit " << c.code;
+        EXPECT_EQ(result.message, c.message) << "exit " << c.code;
+    }
+}
+
+TEST_F(Process, OutputIsAppendedWithStandardErrorMerged)
+{
+    writeFile(workspace.path / "launcher-process.log", "earlier run\n");
+    ASSERT_EQ(launcher::process_detail::run({child, "0", "first"}, ws(), nullptr).status, 0);
+    ASSERT_EQ(launcher::process_detail::run({child, "3", "second"}, ws(), nullptr).status, 3);
+
+    std::string const run = "cwd: " + ws() + "\nerr: standard error\ndone\n";
+    EXPECT_EQ(log(), "earlier run\narg: first\n" + run + "arg: second\n" + run);
+}
+
+// Paths and arguments are data: quotes, blanks, '$', ';' and the like reach
+// the child unchanged and are never run as commands.
+TEST_F(Process, WorkingDirectoryIsTheWorkspaceWhateverItsName)
+{
+    std::filesystem::path const odd = workspace.path / "it's a \"dir\" $(touch pwned); `touch pwned` & -x";
+    std::filesystem::create_directory(odd);
+    std::vector<std::string> const arguments{
+        child, "0", "$(touch pwned)", "a b", "", "'quoted'", "--", "-", "*", "\\n;exit 9"};
+
+    launcher::Result const result = launcher::process_detail::run(arguments, odd.string(), nullptr);
+    EXPECT_EQ(result.status, 0) << result.message;
+
+    std::string expected;
+    for (std::size_t i = 2; i < arguments.size(); ++i)
+        expected += "arg: " + arguments[i] + "\n";
+    expected += "cwd: " + odd.string() + "\nerr: standard error\ndone\n";
+    EXPECT_EQ(readFile(odd / "launcher-process.log"), expected);
+    EXPECT_TRUE(std::filesystem::exists(odd / "child-environ"));
+    EXPECT_FALSE(std::filesystem::exists(odd / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(workspace.path / "pwned"));
+}
+
+TEST_F(Process, ARelativeProgramIsFoundFromTheWorkspace)
+{
+    std::filesystem::create_directories(workspace.path / "build-release");
+    std::filesystem::copy_file(child, workspace.path / "build-release" / "game.sh");
+    launcher::Result const result = launcher::process_detail::run({"build-release/game.sh", "0"}, ws(), nullptr);
+    EXPECT_EQ(result.status, 0) << result.message;
+    EXPECT_NE(log().find("cwd: " + ws() + "\n"), std::string::npos);
+}
+
+TEST_F(Process, ProgramsAreLookedUpInPath)
+{
+    launcher::Result const result = launcher::process_detail::run({"sh", "-c", "echo from-path"}, ws(), nullptr);
+    EXPECT_EQ(result.status, 0) << result.message;
+    EXPECT_EQ(log(), "from-path\n");
+}
+
+TEST_F(Process, WithoutVariablesTheChildSeesTheLauncherEnvironment)
+{
+    SDL_setenv_unsafe("DUSKMERE_VOLUME", "inherited", 1);
+    ASSERT_EQ(launcher::process_detail::run({child, "0"}, ws(), nullptr).status, 0);
+    auto const seen = childEnvironment();
+    EXPECT_EQ(seen, launcherEnvironment());
+    EXPECT_EQ(seen.at("DUSKMERE_VOLUME"), "inherited");
+    SDL_unsetenv_unsafe("DUSKMERE_VOLUME");
+}
+
+TEST_F(Process, VariablesAreAddedToACopyAndReplaceInheritedOnes)
+{
+    SDL_setenv_unsafe("DUSKMERE_VOLUME", "inherited", 1);
+    Variables const variables{{"DUSKMERE_VOLUME", "42"}, {"DUSKMERE_CHEATS_FILE", ""}, {"PSX_VSYNC", "1"}};
+    ASSERT_EQ(launcher::process_detail::run({child, "0"}, ws(), &variables).status, 0);
+
+    auto expected = launcherEnvironment();
+    for (auto const& [name, value] : variables)
+        expected[name] = value;
+    EXPECT_EQ(childEnvironment(), expected);
+    char const* const own = SDL_getenv("DUSKMERE_VOLUME");
+    EXPECT_STREQ(own, "inherited") << "the launcher's own environment is left alone";
+    SDL_unsetenv_unsafe("DUSKMERE_VOLUME");
+}
+
+TEST_F(Process, AVariableThatCannotBeSetStopsTheRun)
+{
+    Variables const variables{{"DUSKMERE_VOLUME", "1"}, {"BAD=NAME", "x"}, {"", "y"}};
+    launcher::Result const result = launcher::process_detail::run({child, "0"}, ws(), &variables);
+    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(result.message.rfind("Cannot configure BAD=NAME: ", 0), 0u) << result.message;
+    EXPECT_GT(result.message.size(), std::string("Cannot configure BAD=NAME: ").size());
+    EXPECT_FALSE(std::filesystem::exists(workspace.path / "child-environ"));
+}
+
+TEST_F(Process, FailuresOfTheLauncher)
+{
+    writeFile(workspace.path / "not-executable.sh", "#!/bin/sh\nexit 0\n");
+    std::filesystem::create_directory(workspace.path / "a-directory");
+    std::string const missingWorkspace = (workspace.path / "missing").string();
+
+    struct Case {
+        char const* what;
+        std::vector<std::string> arguments;
+        std::string directory;
+        char const* prefix;
+    };
+    Case const cases[] = {
+        {"missing program", {ws() + "/no-such-program"}, ws(), "Cannot start process: "},
+        {"program not in PATH", {"duskmere-no-such-program"}, ws(), "Cannot start process: "},
+        {"not executable", {ws() + "/not-executable.sh"}, ws(), "Cannot start process: "},
+        {"a directory", {ws() + "/a-directory"}, ws(), "Cannot start process: "},
+        {"no arguments", {}, ws(), "Cannot start process: "},
+        {"missing workspace", {child, "0"}, missingWorkspace, "Cannot open launcher-process.log: "},
+    };
+    for (auto const& c : cases) {
+        launcher::Result const result = launcher::process_detail::run(c.arguments, c.directory, nullptr);
+        EXPECT_EQ(result.status, -1) << c.what;
+        EXPECT_EQ(result.message.rfind(c.prefix, 0), 0u) << c.what << ": " << result.message;
+        EXPECT_GT(result.message.size(), std::string(c.prefix).size()) << c.what << ": SDL's text is missing";
+    }
+    EXPECT_FALSE(std::filesystem::exists(missingWorkspace));
+}
+
+TEST_F(Process, ALogThatIsADirectoryCannotBeOpened)
+{
+    std::filesystem::create_directory(workspace.path / "launcher-process.log");
+    launcher::Result const result = launcher::process_detail::run({child, "0"}, ws(), nullptr);
+    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(result.message.rfind("Cannot open launcher-process.log: ", 0), 0u) << result.message;
+}
+
+} // namespace
