@@ -132,13 +132,35 @@ TEST_F(Process, ProgramsAreLookedUpInPath)
     EXPECT_EQ(log(), "from-path\n");
 }
 
+// Changing into the workspace must not leave PWD or OLDPWD behind, whether
+// the launcher had them or not.
 TEST_F(Process, WithoutVariablesTheChildSeesTheLauncherEnvironment)
 {
     SDL_setenv_unsafe("DUSKMERE_VOLUME", "inherited", 1);
-    ASSERT_EQ(launcher::process_detail::run({child, "0"}, ws(), nullptr).status, 0);
-    auto const seen = childEnvironment();
-    EXPECT_EQ(seen, launcherEnvironment());
-    EXPECT_EQ(seen.at("DUSKMERE_VOLUME"), "inherited");
+    struct Case {
+        char const* what;
+        char const* pwd;
+        char const* oldPwd;
+    };
+    Case const cases[] = {
+        {"no PWD or OLDPWD", nullptr, nullptr},
+        {"both given", "/somewhere else", "/before $HOME"},
+        {"only PWD", "/x", nullptr},
+    };
+    for (auto const& c : cases) {
+        if (c.pwd != nullptr)
+            SDL_setenv_unsafe("PWD", c.pwd, 1);
+        else
+            SDL_unsetenv_unsafe("PWD");
+        if (c.oldPwd != nullptr)
+            SDL_setenv_unsafe("OLDPWD", c.oldPwd, 1);
+        else
+            SDL_unsetenv_unsafe("OLDPWD");
+        ASSERT_EQ(launcher::process_detail::run({child, "0"}, ws(), nullptr).status, 0);
+        auto const seen = childEnvironment();
+        EXPECT_EQ(seen, launcherEnvironment()) << c.what;
+        EXPECT_EQ(seen.at("DUSKMERE_VOLUME"), "inherited");
+    }
     SDL_unsetenv_unsafe("DUSKMERE_VOLUME");
 }
 
