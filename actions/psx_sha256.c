@@ -2,6 +2,16 @@
 
 #include <string.h>
 
+/* x86-64 processors with the SHA extensions get the compression function in
+ * hardware, chosen at run time; everything else, and builds that define
+ * PSX_SHA256_PORTABLE, use the portable C below. */
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(PSX_SHA256_PORTABLE)
+#define PSX_SHA256_X86_SHA 1
+#include <cpuid.h>
+#include <immintrin.h>
+#include <stdatomic.h>
+#endif
+
 static const uint32_t psx_sha256_k[64] = {
     0x428a2f98u, 0x71374491u, 0xb5c0fbcfu, 0xe9b5dba5u, 0x3956c25bu, 0x59f111f1u, 0x923f82a4u, 0xab1c5ed5u,
     0xd807aa98u, 0x12835b01u, 0x243185beu, 0x550c7dc3u, 0x72be5d74u, 0x80deb1feu, 0x9bdc06a7u, 0xc19bf174u,
@@ -48,7 +58,7 @@ static void psx_store_be32(unsigned char *p, uint32_t v)
 #define PSX_W(i) (w[(i) & 15])
 #define PSX_NEXT(i) (PSX_W(i) += PSX_SSIG1(PSX_W((i) - 2)) + PSX_W((i) - 7) + PSX_SSIG0(PSX_W((i) - 15)))
 
-static void psx_sha256_blocks(uint32_t state[8], const unsigned char *data, size_t blocks)
+static void psx_sha256_blocks_portable(uint32_t state[8], const unsigned char *data, size_t blocks)
 {
     while (blocks-- > 0) {
         uint32_t w[16];
@@ -95,6 +105,157 @@ static void psx_sha256_blocks(uint32_t state[8], const unsigned char *data, size
         state[7] += h;
         data += PSX_SHA256_BLOCK_SIZE;
     }
+}
+
+#ifdef PSX_SHA256_X86_SHA
+
+/* Each group is four rounds: the message words of the group plus their
+ * constants, two rnds2 of two rounds each, and the schedule of the words
+ * that later groups need. */
+#define PSX_X86_ROUNDS(m, g)                                                              \
+    msg = _mm_add_epi32((m), _mm_loadu_si128((const __m128i *)&psx_sha256_k[4 * (g)])); \
+    state1 = _mm_sha256rnds2_epu32(state1, state0, msg)
+#define PSX_X86_ROUNDS_HIGH()                   \
+    msg = _mm_shuffle_epi32(msg, 0x0E);         \
+    state0 = _mm_sha256rnds2_epu32(state0, state1, msg)
+#define PSX_X86_SCHEDULE(next, cur, prev)       \
+    tmp = _mm_alignr_epi8((cur), (prev), 4);    \
+    (next) = _mm_add_epi32((next), tmp);        \
+    (next) = _mm_sha256msg2_epu32((next), (cur))
+
+__attribute__((target("sha,sse4.1,ssse3")))
+static void psx_sha256_blocks_x86(uint32_t state[8], const unsigned char *data, size_t blocks)
+{
+    const __m128i byteswap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i state0, state1, msg, tmp, m0, m1, m2, m3, abef, cdgh;
+
+    /* The instructions want the state as ABEF and CDGH. */
+    tmp = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)&state[0]), 0xB1);
+    state1 = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)&state[4]), 0x1B);
+    state0 = _mm_alignr_epi8(tmp, state1, 8);
+    state1 = _mm_blend_epi16(state1, tmp, 0xF0);
+
+    while (blocks-- > 0) {
+        abef = state0;
+        cdgh = state1;
+
+        m0 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(data + 0)), byteswap);
+        PSX_X86_ROUNDS(m0, 0);
+        PSX_X86_ROUNDS_HIGH();
+
+        m1 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(data + 16)), byteswap);
+        PSX_X86_ROUNDS(m1, 1);
+        PSX_X86_ROUNDS_HIGH();
+        m0 = _mm_sha256msg1_epu32(m0, m1);
+
+        m2 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(data + 32)), byteswap);
+        PSX_X86_ROUNDS(m2, 2);
+        PSX_X86_ROUNDS_HIGH();
+        m1 = _mm_sha256msg1_epu32(m1, m2);
+
+        m3 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(data + 48)), byteswap);
+        PSX_X86_ROUNDS(m3, 3);
+        PSX_X86_SCHEDULE(m0, m3, m2);
+        PSX_X86_ROUNDS_HIGH();
+        m2 = _mm_sha256msg1_epu32(m2, m3);
+
+        PSX_X86_ROUNDS(m0, 4);
+        PSX_X86_SCHEDULE(m1, m0, m3);
+        PSX_X86_ROUNDS_HIGH();
+        m3 = _mm_sha256msg1_epu32(m3, m0);
+
+        PSX_X86_ROUNDS(m1, 5);
+        PSX_X86_SCHEDULE(m2, m1, m0);
+        PSX_X86_ROUNDS_HIGH();
+        m0 = _mm_sha256msg1_epu32(m0, m1);
+
+        PSX_X86_ROUNDS(m2, 6);
+        PSX_X86_SCHEDULE(m3, m2, m1);
+        PSX_X86_ROUNDS_HIGH();
+        m1 = _mm_sha256msg1_epu32(m1, m2);
+
+        PSX_X86_ROUNDS(m3, 7);
+        PSX_X86_SCHEDULE(m0, m3, m2);
+        PSX_X86_ROUNDS_HIGH();
+        m2 = _mm_sha256msg1_epu32(m2, m3);
+
+        PSX_X86_ROUNDS(m0, 8);
+        PSX_X86_SCHEDULE(m1, m0, m3);
+        PSX_X86_ROUNDS_HIGH();
+        m3 = _mm_sha256msg1_epu32(m3, m0);
+
+        PSX_X86_ROUNDS(m1, 9);
+        PSX_X86_SCHEDULE(m2, m1, m0);
+        PSX_X86_ROUNDS_HIGH();
+        m0 = _mm_sha256msg1_epu32(m0, m1);
+
+        PSX_X86_ROUNDS(m2, 10);
+        PSX_X86_SCHEDULE(m3, m2, m1);
+        PSX_X86_ROUNDS_HIGH();
+        m1 = _mm_sha256msg1_epu32(m1, m2);
+
+        PSX_X86_ROUNDS(m3, 11);
+        PSX_X86_SCHEDULE(m0, m3, m2);
+        PSX_X86_ROUNDS_HIGH();
+        m2 = _mm_sha256msg1_epu32(m2, m3);
+
+        PSX_X86_ROUNDS(m0, 12);
+        PSX_X86_SCHEDULE(m1, m0, m3);
+        PSX_X86_ROUNDS_HIGH();
+        m3 = _mm_sha256msg1_epu32(m3, m0);
+
+        PSX_X86_ROUNDS(m1, 13);
+        PSX_X86_SCHEDULE(m2, m1, m0);
+        PSX_X86_ROUNDS_HIGH();
+
+        PSX_X86_ROUNDS(m2, 14);
+        PSX_X86_SCHEDULE(m3, m2, m1);
+        PSX_X86_ROUNDS_HIGH();
+
+        PSX_X86_ROUNDS(m3, 15);
+        PSX_X86_ROUNDS_HIGH();
+
+        state0 = _mm_add_epi32(state0, abef);
+        state1 = _mm_add_epi32(state1, cdgh);
+        data += PSX_SHA256_BLOCK_SIZE;
+    }
+
+    tmp = _mm_shuffle_epi32(state0, 0x1B);
+    state1 = _mm_shuffle_epi32(state1, 0xB1);
+    state0 = _mm_blend_epi16(tmp, state1, 0xF0);
+    state1 = _mm_alignr_epi8(state1, tmp, 8);
+    _mm_storeu_si128((__m128i *)&state[0], state0);
+    _mm_storeu_si128((__m128i *)&state[4], state1);
+}
+
+/* 0 not known yet, 1 portable, 2 SHA extensions. Relaxed is enough: every
+ * thread computes the same answer. */
+static atomic_int psx_sha256_x86_support;
+
+static int psx_sha256_x86_available(void)
+{
+    int known = atomic_load_explicit(&psx_sha256_x86_support, memory_order_relaxed);
+    if (known == 0) {
+        unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+        int sse = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3) && (ecx & bit_SSE4_1);
+        int sha = __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_SHA);
+        known = sse && sha ? 2 : 1;
+        atomic_store_explicit(&psx_sha256_x86_support, known, memory_order_relaxed);
+    }
+    return known == 2;
+}
+
+#endif /* PSX_SHA256_X86_SHA */
+
+static void psx_sha256_blocks(uint32_t state[8], const unsigned char *data, size_t blocks)
+{
+#ifdef PSX_SHA256_X86_SHA
+    if (psx_sha256_x86_available()) {
+        psx_sha256_blocks_x86(state, data, blocks);
+        return;
+    }
+#endif
+    psx_sha256_blocks_portable(state, data, blocks);
 }
 
 void psx_sha256_init(psx_sha256_ctx *ctx)
