@@ -1,0 +1,73 @@
+#include "actions/process.hpp"
+
+#include "settings/game_environment.hpp"
+#include "settings/settings.hpp"
+
+#include "temp_dir.hpp"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using actions_test::readFile;
+using actions_test::TempDir;
+
+std::map<std::string, std::string> parseEnviron(std::string const& bytes)
+{
+    std::map<std::string, std::string> variables;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t const end = std::min(bytes.find('\0', at), bytes.size());
+        std::string const entry = bytes.substr(at, end - at);
+        std::size_t const equals = entry.find('=');
+        variables[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
+        at = end + 1;
+    }
+    return variables;
+}
+
+std::map<std::string, std::string> launcherEnvironment()
+{
+    std::map<std::string, std::string> variables;
+    char** const all = SDL_GetEnvironmentVariables(SDL_GetEnvironment());
+    for (char** entry = all; entry != nullptr && *entry != nullptr; ++entry) {
+        std::string const text = *entry;
+        std::size_t const equals = text.find('=');
+        variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    SDL_free(all);
+    return variables;
+}
+
+TEST(ProcessGame, SettingsGiveTheChildTheTwentyGameVariables)
+{
+    TempDir workspace;
+    std::string const child = ACTIONS_FIXTURES "/child.sh";
+    SDL_setenv_unsafe("DUSKMERE_VOLUME", "inherited", 1);
+    SDL_setenv_unsafe("DUSKMERE_CHEATS_FILE", "inherited.cht", 1);
+
+    launcher::Settings settings;
+    settings.volume = 35;
+    launcher::Result const game = launcher::run({child, "0"}, workspace.path.string(), &settings, "");
+    EXPECT_EQ(game.status, 0);
+    EXPECT_EQ(game.message, "Game closed. Ready to play.");
+    auto expected = launcherEnvironment();
+    for (auto const& [name, value] : launcher::gameEnvironment(settings, ""))
+        expected[name] = value;
+    auto const seen = parseEnviron(readFile(workspace.path / "child-environ"));
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.at("DUSKMERE_VOLUME"), "35");
+    EXPECT_EQ(seen.at("DUSKMERE_CHEATS_FILE"), "") << "an inherited value is replaced, even by an empty one";
+
+    launcher::Result const setup = launcher::run({child, "0"}, workspace.path.string(), nullptr, "ignored.cht");
+    EXPECT_EQ(setup.message, "Disc setup complete.");
+    EXPECT_EQ(parseEnviron(readFile(workspace.path / "child-environ")), launcherEnvironment());
+
+    SDL_unsetenv_unsafe("DUSKMERE_VOLUME");
+    SDL_unsetenv_unsafe("DUSKMERE_CHEATS_FILE");
+}
+
+} // namespace
