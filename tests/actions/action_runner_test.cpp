@@ -309,10 +309,11 @@ TEST_F(Runner, TheFirstFailingSaveStopsTheRest)
             EXPECT_FALSE(completion.message.empty());
             for (std::size_t i = 0; i < order.size(); ++i) {
                 fs::path const path = file("build-release") / order[i];
-                if (i < blocked)
+                if (i < blocked) {
                     EXPECT_TRUE(fs::is_regular_file(path)) << order[i] << " comes before " << order[blocked];
-                else if (i > blocked)
+                } else if (i > blocked) {
                     EXPECT_FALSE(fs::exists(path)) << order[i] << " comes after " << order[blocked];
+                }
             }
             EXPECT_FALSE(fs::exists(file("build-release/cheats_active.cht")));
             EXPECT_FALSE(fs::exists(file("game-report"))) << "the game never starts after a failed save";
