@@ -3,6 +3,8 @@
 #include "actions/readiness.hpp"
 #include "settings/settings_file.hpp"
 
+#include <SDL3/SDL_thread.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -79,6 +81,9 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
                 result = Result{-1, {}};
             }
             runner->finish(std::move(result));
+            // SDL keeps per-thread state (its error text) that it frees by
+            // itself only on threads it created.
+            SDL_CleanupTLS();
         }
     };
 
