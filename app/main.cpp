@@ -1,6 +1,7 @@
 // Entry point: the error-dialog mode, or the launcher window with its frame loop.
 #include "command_line.hpp"
 #include "frame.hpp"
+#include "frame_probe.hpp"
 #include "page_context.hpp"
 #include "style.hpp"
 #include "window_metrics.hpp"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     state.uiScale = metrics.uiScale;
     launcher::PageContext context = launcher::makePageContext(metrics.uiScale);
 
+    launcher::FrameProbe probe;
     bool running = true;
     while (running) {
         SDL_Event event;
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window);
+        if (probe.presented()) running = false;
     }
 
     ImGui_ImplOpenGL3_Shutdown();
