@@ -355,6 +355,18 @@ TEST(CheatEngine, SetGrowsAndParsesAppend) {
     duskmere_cheats_free(&set); // harmless again
 }
 
+TEST(CheatEngine, RefusesToGrowPastTheAddressSpace) {
+    // A set so large that doubling it cannot be expressed in bytes: the parse
+    // reports failure instead of wrapping around, and leaves the set alone.
+    std::size_t const huge = SIZE_MAX / sizeof(duskmere_cheat);
+    duskmere_cheat_set set{nullptr, huge, huge};
+    std::string const text = "[A]\n80012340 0001\n";
+    EXPECT_EQ(duskmere_cheats_parse(text.data(), text.size(), &set), 0);
+    EXPECT_EQ(set.cheats, nullptr);
+    EXPECT_EQ(set.count, huge);
+    EXPECT_EQ(set.capacity, huge);
+}
+
 TEST(CheatEngine, StoresCodeFields) {
     Parsed parsed("[A]\n50000A02 0003\n80054320 ?00?\nOptionRange = 0:10\nE3012345 ?F\n30012345 7?\n");
     ASSERT_EQ(parsed.set.count, 1u);
