@@ -43,7 +43,8 @@ bool mayChoose(CheatEntry const& entry, std::uint32_t value) {
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The rest of a choices line after the TAB, read like strtoull: only a number
-// below 2^32 counts, and "-0" is the one negative number that does.
+// below 2^32 counts. A negative number never does, except "-0": negating
+// modulo 2^64 alone would let "-18446744073709551615" through as 1.
 bool requestedValue(std::string_view rest, std::uint32_t& out) {
     std::size_t i = 0;
     while (i < rest.size() && isSpace(rest[i])) ++i;
@@ -57,7 +58,7 @@ bool requestedValue(std::string_view rest, std::uint32_t& out) {
         number = number * 10 + digit;
     }
     if (digits == 0) return false;
-    if (negative) number = 0 - number;
+    if (negative && number != 0) return false;
     if (number > UINT32_MAX) return false;
     out = static_cast<std::uint32_t>(number);
     return true;

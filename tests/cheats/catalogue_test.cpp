@@ -227,7 +227,8 @@ TEST(CheatCatalogue, ChoicesTickCheatsAndSetValues) {
     }
 
     // Values that are not numbers below 2^32 tick the cheat and keep its value.
-    for (std::string const rest : {"abc", "", "-5", "+", "- 1", "4294967296", "18446744073709551616", "101"}) {
+    for (std::string const rest : {"abc", "", "-5", "+", "- 1", "4294967296", "18446744073709551616",
+                                   "-18446744073709551615", "-4294967295", "101"}) {
         SCOPED_TRACE(rest);
         TempDir dir;
         put(dir.path / bundledCheatsPath, text);
