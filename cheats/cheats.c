@@ -245,7 +245,10 @@ static int supported_type(unsigned type) {
     return type == 0x30 || type == 0x50 || type == 0x80 || is_condition((uint8_t)type);
 }
 
-/* `line` is trimmed and not empty. */
+/* `line` is trimmed and not empty. The checks run in a fixed order because
+ * the cheat reports the first problem it meets. A pending slide is used up by
+ * the code it precedes even when the address rules then refuse that code, so
+ * a refused code never hands its slide on to an unrelated one. */
 static void code_line(parse_state *state, duskmere_cheat *cheat, const unsigned char *line,
                       size_t length) {
     size_t first = 0, i, value_start, value_length;
@@ -415,6 +418,7 @@ void duskmere_cheats_free(duskmere_cheat_set *set) {
 }
 
 void duskmere_cheat_apply(const duskmere_cheat *cheat, const duskmere_cheat_memory *memory) {
+    /* A record that did not come from the parser may claim more codes than it holds. */
     size_t count = cheat->code_count < DUSKMERE_CHEAT_MAX_CODES ? cheat->code_count
                                                                 : DUSKMERE_CHEAT_MAX_CODES;
     size_t i = 0;
@@ -435,6 +439,8 @@ void duskmere_cheat_apply(const duskmere_cheat *cheat, const duskmere_cheat_memo
             case 2: holds = m < v; break;
             default: holds = m > v; break;
             }
+            /* A false condition skips one code; a slide was merged into its
+             * code at parse time, so it is skipped whole. */
             i += holds ? 1 : 2;
             continue;
         }
@@ -444,6 +450,8 @@ void duskmere_cheat_apply(const duskmere_cheat *cheat, const duskmere_cheat_memo
             for (k = 0; k < n; ++k) {
                 uint32_t address = code->address + k * (uint32_t)code->address_step;
                 uint16_t value = (uint16_t)(v + k * (uint32_t)code->value_step);
+                /* Only 30 and 80 reach here from the parser; anything else is
+                 * left alone rather than guessed at. */
                 if (code->type == 0x30)
                     memory->write8(address, (uint8_t)value);
                 else if (code->type == 0x80)
