@@ -12,6 +12,10 @@ python3 "$make_workspace" "$work/ws" >/dev/null
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 launcher=$1 ws=$2 standins=$3 shot=$4
+# Leak checking stays with the unit tests: the GL driver and D-Bus keep
+# allocations until exit, some from modules already unloaded, which no
+# suppression can name. Memory errors still abort the launcher.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 "$launcher" --python "$(command -v python3)" --backend "$standins/setup_backend.py" --workspace "$ws" &
 pid=$!
 if ! timeout 30 xdotool search --sync --onlyvisible --name '^Duskmere$' >/dev/null; then
