@@ -33,9 +33,9 @@ struct Keyboard {
 // Each row: key in the file, label on the Controls page, default key, default
 // second key, former key. Null where a row has no such key.
 //
-// The former key column is the layout that older launchers wrote into
-// "player1" before strafing existed; a file still on it is replaced by the
-// current defaults when it is loaded.
+// The former key column is the layout of files from before the "duskmere"
+// section existed: the entries of "player1" are read on top of it, and such a
+// file that sets nothing else is replaced by the current defaults on loading.
 inline constexpr char const* duskmere_button_rows[16][5] = {
     {"up", "Move forward", "W", "Up", "Up"},
     {"down", "Move back", "S", "Down", "Down"},
