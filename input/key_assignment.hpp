@@ -37,7 +37,12 @@ struct KeyPress {
 // The capture state owned by the frame loop for the whole run. Each event of
 // the Controls page and of the frame loop maps to one member function; the
 // ones that can change the keyboard set `dirty` exactly when the unsaved
-// changes flag must be raised.
+// changes flag must be raised. The event loop only forwards key-downs:
+//
+//   if (event.type == SDL_EVENT_KEY_DOWN &&
+//       capture.keyDown(keyboard, {SDL_GetScancodeName(event.key.scancode), event.key.repeat,
+//                                  event.key.scancode == SDL_SCANCODE_ESCAPE}, dirty))
+//       continue; // withheld from the user interface
 class KeyCapture {
 public:
     static constexpr char const* noNameNotice = "That key has no name and cannot be bound.";
