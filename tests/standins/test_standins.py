@@ -134,6 +134,24 @@ class Game(Workspace):
         self.assertIn("env DUSKMERE_CHEATS_FILE=\n", report)
         self.assertEqual(len(re.findall(r"^env ", report, re.M)), 20)
 
+    def test_applies_the_usable_cheats_of_the_active_file_once(self):
+        os.makedirs(os.path.join(self.ws, "build-release"), exist_ok=True)
+        with open(os.path.join(self.ws, "build-release", "cheats_active.cht"), "w", encoding="utf-8") as f:
+            f.write("[Oil]\nOptionRange = 0:255\nValue = 200\n300A1C44 00??\n"
+                    "[Keys]\n50000202 0001\n800B3000 0001\n"
+                    "[Kernel]\n80001000 0001\n")
+        result = self.run_game(["--no-launcher", "--game", os.path.join(self.ws, "game.toml")],
+                               DUSKMERE_CHEATS_FILE="build-release/cheats_active.cht")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        tail = result.stdout[result.stdout.index("cheats file="):]
+        self.assertEqual(tail, "cheats file=build-release/cheats_active.cht\n"
+                               'cheat "Oil" value 200 applied\n'
+                               "  write8 0x800A1C44 = 0xC8\n"
+                               'cheat "Keys" value 0 applied\n'
+                               "  write16 0x800B3000 = 0x1\n"
+                               "  write16 0x800B3002 = 0x2\n"
+                               'cheat "Kernel" skipped: Changes the BIOS kernel, which cannot be changed safely.\n')
+
     def test_wrong_command_line_is_refused(self):
         game_toml = os.path.join(self.ws, "game.toml")
         for args in ([], ["--game", game_toml], ["--no-launcher", "--game", "game.toml"],
