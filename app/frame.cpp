@@ -1,0 +1,72 @@
+#include "frame.hpp"
+
+#include <imgui.h>
+
+namespace launcher {
+
+void textDisabledWrapped(char const* text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    ImGui::TextWrapped("%s", text);
+    ImGui::PopStyleColor();
+}
+
+void beginLauncherWindow() {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("Launcher", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse);
+}
+
+void drawHeader() {
+    ImGui::TextUnformatted("DUSKMERE");
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s", " /  PC EDITION");
+    ImGui::Spacing();
+    ImGui::Separator();
+}
+
+void drawNavigation(LoopState& state, PageContext const& context) {
+    ImGui::BeginChild("Navigation", ImVec2(context.navigationWidth, context.navigationHeight), ImGuiChildFlags_None);
+    for (int i = 0; i < static_cast<int>(pageLabels.size()); ++i) {
+        if (ImGui::Selectable(pageLabels[static_cast<std::size_t>(i)], state.page == i, ImGuiSelectableFlags_None,
+                              ImVec2(0, context.navigationEntryHeight)))
+            state.page = i;
+    }
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    textDisabledWrapped(state.buildReady ? "Game installed" : "Setup required");
+    if (state.dirty) textDisabledWrapped("Unsaved changes");
+    ImGui::EndChild();
+}
+
+void beginContent(PageContext const& context, bool inert) {
+    ImGui::SameLine();
+    ImGui::BeginChild("Content", ImVec2(context.contentWidth, context.contentHeight), ImGuiChildFlags_Borders);
+    if (inert) ImGui::BeginDisabled();
+}
+
+void endContent(bool inert) {
+    if (inert) ImGui::EndDisabled();
+    ImGui::EndChild();
+}
+
+void drawFooter(LoopState const& state, char const* busyLabel) {
+    ImGui::Separator();
+    ImGui::BeginChild("Status", ImVec2(0, 0), ImGuiChildFlags_None);
+    if (busyLabel != nullptr) {
+        static constexpr char const* dots[] = {".  ", ".. ", "..."};
+        int const step = static_cast<int>(ImGui::GetTime() * 3.0) % 3;
+        ImGui::Text("%s%s", busyLabel, dots[step]);
+    } else if (!state.notice.empty()) {
+        ImGui::TextWrapped("%s", state.notice.c_str());
+    } else {
+        textDisabledWrapped("Settings save automatically when you press Play.");
+    }
+    ImGui::EndChild();
+}
+
+void endLauncherWindow() { ImGui::End(); }
+
+} // namespace launcher

@@ -1,0 +1,36 @@
+#pragma once
+// The page frame every page is drawn in: header, navigation, content area and
+// footer inside one window that fills the operating-system window.
+#include "page_context.hpp"
+
+#include <array>
+#include <string>
+
+namespace launcher {
+
+struct LoopState {
+    int page = 0;
+    bool dirty = false;
+    std::string notice;
+    bool preferencesLoaded = false;
+    bool buildReady = false;
+    float uiScale = 1.0f;
+};
+
+inline constexpr std::array<char const*, 6> pageLabels = {"Play", "Graphics", "Audio", "Controls", "Cheats", "Disc setup"};
+inline constexpr int setupPage = 5;
+
+// Explanatory text: wrapped, in the style's TextDisabled colour.
+void textDisabledWrapped(char const* text);
+
+void beginLauncherWindow();
+void drawHeader();
+void drawNavigation(LoopState& state, PageContext const& context);
+// Opens the content child; while `inert` nothing inside reacts.
+void beginContent(PageContext const& context, bool inert);
+void endContent(bool inert);
+// busyLabel is null when nothing runs.
+void drawFooter(LoopState const& state, char const* busyLabel);
+void endLauncherWindow();
+
+} // namespace launcher

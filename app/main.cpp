@@ -1,0 +1,150 @@
+// Entry point: the error-dialog mode, or the launcher window with its frame loop.
+#include "command_line.hpp"
+#include "frame.hpp"
+#include "frame_probe.hpp"
+#include "page_context.hpp"
+#include "style.hpp"
+#include "window_metrics.hpp"
+
+#include <SDL3/SDL.h>
+#include <SDL3/SDL_opengl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl3.h>
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+int showErrorDialog(std::string const& message) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ReDuskmere", message.c_str(), nullptr)) return 0;
+    SDL_Log("%s\nCannot show error dialog: %s", message.c_str(), SDL_GetError());
+    return 1;
+}
+
+void drawPage(int page) {
+    // Each page fills in as its subsystem lands; until then it shows its title.
+    ImGui::TextUnformatted(launcher::pageLabels[static_cast<std::size_t>(page)]);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using launcher::CommandLine;
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CommandLine commandLine = launcher::parseCommandLine(arguments);
+    switch (commandLine.mode) {
+    case CommandLine::Mode::errorDialog: return showErrorDialog(commandLine.message);
+    case CommandLine::Mode::invalid: return 2;
+    case CommandLine::Mode::usage: SDL_Log("%s", launcher::usageText); return 2;
+    case CommandLine::Mode::launch: break;
+    }
+
+    std::string workspace;
+    try {
+        workspace = std::filesystem::absolute(commandLine.workspace).string();
+    } catch (std::exception const& e) {
+        SDL_Log("Invalid workspace: %s", e.what());
+        return 1;
+    }
+
+    if (!SDL_Init(SDL_INIT_VIDEO)) {
+        SDL_Log("SDL initialization failed: %s", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window =
+        SDL_CreateWindow("Duskmere", 960, 700, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
+    if (window == nullptr) {
+        SDL_Log("Cannot create launcher window: %s", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window, 760, 600);
+    SDL_GLContext glContext = SDL_GL_CreateContext(window);
+    if (glContext == nullptr) {
+        SDL_Log("Cannot create launcher OpenGL context: %s", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_MakeCurrent(window, glContext);
+    SDL_GL_SetSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+
+    launcher::WindowMetrics const metrics =
+        launcher::windowMetrics(SDL_GetWindowDisplayScale(window), SDL_GetWindowPixelDensity(window));
+    SDL_SetWindowMinimumSize(window, metrics.minWidth, metrics.minHeight);
+    SDL_SetWindowSize(window, metrics.width, metrics.height);
+    launcher::styleLauncher(metrics.uiScale);
+    ImFontConfig font;
+    font.SizePixels = metrics.fontPixels;
+    io.Fonts->AddFontDefault(&font);
+    io.FontGlobalScale = metrics.fontGlobalScale;
+
+    ImGui_ImplSDL3_InitForOpenGL(window, glContext);
+    ImGui_ImplOpenGL3_Init("#version 330");
+
+    launcher::LoopState state;
+    state.uiScale = metrics.uiScale;
+    launcher::PageContext context = launcher::makePageContext(metrics.uiScale);
+
+    launcher::FrameProbe probe;
+    bool running = true;
+    while (running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
+                running = false;
+                continue;
+            }
+            ImGui_ImplSDL3_ProcessEvent(&event);
+        }
+
+        context.buildReady = state.buildReady;
+        context.preferencesLoaded = state.preferencesLoaded;
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL3_NewFrame();
+        ImGui::NewFrame();
+
+        launcher::beginLauncherWindow();
+        launcher::drawHeader();
+        launcher::drawNavigation(state, context);
+        bool const inert = context.busy;
+        launcher::beginContent(context, inert);
+        drawPage(state.page);
+        launcher::endContent(inert);
+        launcher::drawFooter(state, nullptr);
+        launcher::endLauncherWindow();
+
+        ImGui::Render();
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSizeInPixels(window, &width, &height);
+        glViewport(0, 0, width, height);
+        glClearColor(0.10f, 0.10f, 0.11f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window);
+        if (probe.presented()) running = false;
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL3_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DestroyContext(glContext);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

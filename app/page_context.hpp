@@ -1,0 +1,35 @@
+#pragma once
+// Read-only facts the pages draw with. Sizes are base values times uiScale,
+// computed once at start.
+
+namespace launcher {
+
+struct PageContext {
+    float uiScale = 1.0f;
+
+    float navigationWidth = 150.0f;
+    float navigationHeight = -88.0f; // all but the footer
+    float contentWidth = 0.0f;       // the rest of the width
+    float contentHeight = -88.0f;
+    float navigationEntryHeight = 38.0f;
+    float bannerHeight = 230.0f;     // also an item width on Graphics and Controls
+    float bannerRounding = 8.0f;
+    float placeholderHalfWidths[6] = {56.0f, 51.0f, 46.0f, 41.0f, 36.0f, 31.0f};
+    float captionOffsetX = 20.0f;
+    float captionOffsetY = 185.0f;
+    float bigButtonWidth = 170.0f;
+    float bigButtonHeight = 44.0f;
+    float pathFieldWidth = -120.0f;
+    float graphicsItemWidth = 210.0f;
+    float narrowItemWidth = 160.0f;
+    float cheatsItemWidth = 180.0f;
+    float audioItemWidth = 250.0f;
+
+    bool buildReady = false;
+    bool preferencesLoaded = false;
+    bool busy = false;
+};
+
+PageContext makePageContext(float uiScale);
+
+} // namespace launcher

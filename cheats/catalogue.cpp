@@ -1,0 +1,235 @@
+#include "catalogue.hpp"
+
+#include "cheats/cheats.h"
+#include "input/line_files.hpp"
+
+#include <cstdint>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t maxCheatFile = 1048576;
+constexpr std::size_t readBlock = 65536;
+
+char const* const importedCopy = "build-release/cheats.cht";
+char const* const choicesFile = "build-release/cheats_enabled.txt";
+
+std::string fileName(fs::path const& path) { return path.filename().string(); }
+
+struct EngineSet {
+    duskmere_cheat_set set{};
+    EngineSet() = default;
+    EngineSet(EngineSet const&) = delete;
+    EngineSet& operator=(EngineSet const&) = delete;
+    ~EngineSet() { duskmere_cheats_free(&set); }
+};
+
+bool mayChoose(CheatEntry const& entry, std::uint32_t value) {
+    if (entry.valueKind == 2) return entry.minimum <= value && value <= entry.maximum;
+    if (entry.valueKind == 1)
+        for (auto const& option : entry.options)
+            if (option.value == value) return true;
+    return false;
+}
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The rest of a choices line after the TAB, read like strtoull: only a number
+// below 2^32 counts. A negative number never does, except "-0": negating
+// modulo 2^64 alone would let "-18446744073709551615" through as 1.
+bool requestedValue(std::string_view rest, std::uint32_t& out) {
+    std::size_t i = 0;
+    while (i < rest.size() && isSpace(rest[i])) ++i;
+    bool negative = false;
+    if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) negative = rest[i++] == '-';
+    std::uint64_t number = 0;
+    std::size_t digits = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i, ++digits) {
+        auto const digit = static_cast<std::uint64_t>(rest[i] - '0');
+        if (number > (UINT64_MAX - digit) / 10) return false;
+        number = number * 10 + digit;
+    }
+    if (digits == 0) return false;
+    if (negative && number != 0) return false;
+    if (number > UINT32_MAX) return false;
+    out = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+void applyChoices(Cheats& cheats, std::vector<std::string> const& choices) {
+    for (auto const& raw : choices) {
+        std::string_view line = raw;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        auto const tab = line.find('\t');
+        std::string_view const name = line.substr(0, tab);
+        std::uint32_t requested = 0;
+        bool const hasValue = tab != std::string_view::npos && requestedValue(line.substr(tab + 1), requested);
+        for (auto& entry : cheats.entries) {
+            if (!entry.reason.empty() || entry.name != name) continue;
+            entry.enabled = true;
+            if (hasValue && mayChoose(entry, requested)) entry.value = requested;
+        }
+    }
+}
+
+// The game's engine reads the last Value line of a section, so every old one
+// must go, by the engine's own idea of a Value key: its white space is bytes
+// 9 to 13 and the space.
+bool isValueLine(std::string_view line) {
+    auto const equals = line.find('=');
+    if (equals == std::string_view::npos) return false;
+    std::string_view key = line.substr(0, equals);
+    while (!key.empty() && isSpace(key.front())) key.remove_prefix(1);
+    while (!key.empty() && isSpace(key.back())) key.remove_suffix(1);
+    if (key.size() != 5) return false;
+    for (std::size_t i = 0; i < 5; ++i) {
+        char c = key[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != "value"[i]) return false;
+    }
+    return true;
+}
+
+void appendActiveSection(std::string& out, std::string_view section, CheatEntry const& entry) {
+    if (entry.valueKind == 0) {
+        out += section;
+        if (section.empty() || section.back() != '\n') out += '\n';
+        return;
+    }
+    bool first = true;
+    while (!section.empty()) {
+        auto const newline = section.find('\n');
+        std::string_view const line = section.substr(0, newline);
+        section.remove_prefix(newline == std::string_view::npos ? section.size() : newline + 1);
+        if (first) {
+            out += line;
+            out += "\nValue = ";
+            out += std::to_string(entry.value);
+            out += '\n';
+            first = false;
+        } else if (!isValueLine(line)) {
+            out += line;
+            out += '\n';
+        }
+    }
+}
+
+} // namespace
+
+namespace cheat_detail {
+
+std::string read(fs::path const& path) {
+    std::string const cannotRead = "Cannot read " + fileName(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (fs::exists(fs::status(path))) throw std::runtime_error(cannotRead);
+        return {};
+    }
+    std::string text;
+    std::string block(readBlock, '\0');
+    for (;;) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxCheatFile)
+            throw std::runtime_error(fileName(path) + " is larger than 1 MiB and is not a cheat file.");
+        if (in.bad()) throw std::runtime_error(cannotRead);
+        if (!in) break;
+    }
+    return text;
+}
+
+void removeFile(fs::path const& path) {
+    std::error_code error;
+    fs::remove(path, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw std::runtime_error("Cannot remove " + fileName(path) + ": " + error.message());
+}
+
+} // namespace cheat_detail
+
+Cheats parseCheats(std::string text) {
+    Cheats cheats;
+    cheats.text = std::move(text);
+    EngineSet engine;
+    if (!duskmere_cheats_parse(cheats.text.data(), cheats.text.size(), &engine.set)) throw std::bad_alloc();
+    cheats.entries.reserve(engine.set.count);
+    for (std::size_t i = 0; i < engine.set.count; ++i) {
+        duskmere_cheat const& record = engine.set.cheats[i];
+        CheatEntry entry;
+        entry.name = record.name;
+        entry.notes = record.description;
+        if (record.reason) entry.reason = record.reason;
+        entry.start = record.start;
+        entry.end = record.end;
+        entry.valueKind = record.value_kind;
+        entry.minimum = record.range_min;
+        entry.maximum = record.range_max;
+        entry.options.reserve(record.option_count);
+        for (std::size_t k = 0; k < record.option_count; ++k)
+            entry.options.push_back({record.options[k].name, record.options[k].value});
+        entry.value = record.value;
+        cheats.entries.push_back(std::move(entry));
+    }
+    return cheats;
+}
+
+Cheats bundledCheats(fs::path const& workspace) {
+    return parseCheats(cheat_detail::read(workspace / bundledCheatsPath));
+}
+
+Cheats loadCheats(fs::path const& workspace) {
+    std::string text = cheat_detail::read(workspace / importedCopy);
+    Cheats cheats;
+    if (text.empty()) {
+        cheats = bundledCheats(workspace);
+    } else {
+        cheats = parseCheats(std::move(text));
+        cheats.imported = true;
+    }
+    applyChoices(cheats, binding_detail::lines(workspace / choicesFile));
+    return cheats;
+}
+
+Cheats importCheats(fs::path const& path) {
+    if (!fs::exists(fs::status(path))) throw std::runtime_error("Cannot find " + fileName(path));
+    Cheats cheats = parseCheats(cheat_detail::read(path));
+    if (cheats.entries.empty()) throw std::runtime_error("No cheats found in " + fileName(path) + ".");
+    cheats.imported = true;
+    return cheats;
+}
+
+void saveCheats(fs::path const& workspace, Cheats const& cheats) {
+    std::vector<std::string> choices;
+    std::string active;
+    std::string_view const text = cheats.text;
+    for (auto const& entry : cheats.entries) {
+        if (!entry.enabled || !entry.reason.empty()) continue;
+        choices.push_back(entry.valueKind == 0 ? entry.name : entry.name + '\t' + std::to_string(entry.value));
+        appendActiveSection(active, text.substr(entry.start, entry.end - entry.start), entry);
+    }
+
+    if (cheats.imported)
+        binding_detail::writeText(workspace / importedCopy, cheats.text);
+    else
+        cheat_detail::removeFile(workspace / importedCopy);
+
+    if (choices.empty())
+        cheat_detail::removeFile(workspace / choicesFile);
+    else
+        binding_detail::writeLines(workspace / choicesFile, choices);
+
+    if (active.empty())
+        cheat_detail::removeFile(workspace / activeCheatsPath);
+    else
+        binding_detail::writeText(workspace / activeCheatsPath, active);
+}
+
+} // namespace launcher

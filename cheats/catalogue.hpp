@@ -1,0 +1,71 @@
+#pragma once
+// The launcher's cheat store: the cheat file in use, the cheats the engine
+// found in it, and the user's choices. Loaded at start, replaced by an import
+// or by the built-in cheats, saved by the save and play actions.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+// Relative to the workspace. The packaged file is only ever read; the active
+// file holds the ticked cheats for the game, in the same syntax.
+inline constexpr char const* bundledCheatsPath = "assets/cheats/DUSK-04172.cht";
+inline constexpr char const* activeCheatsPath = "build-release/cheats_active.cht";
+
+struct CheatOption {
+    std::string name;
+    std::uint32_t value = 0;
+};
+
+struct CheatEntry {
+    std::string name;
+    std::string notes;  // the cheat's description
+    std::string reason; // why it cannot be used; empty when it can
+    bool enabled = false;
+    std::size_t start = 0; // the section [start, end) of Cheats::text
+    std::size_t end = 0;
+    std::uint32_t valueKind = 0; // 0 none, 1 one of options, 2 minimum..maximum
+    std::uint32_t minimum = 0;
+    std::uint32_t maximum = 0;
+    std::vector<CheatOption> options;
+    std::uint32_t value = 0;
+};
+
+struct Cheats {
+    std::string text; // byte for byte as read; the entries' offsets point into it
+    bool imported = false;
+    std::vector<CheatEntry> entries;
+};
+
+namespace cheat_detail {
+
+// The whole file, or "" when it does not exist. Read in 64 KiB blocks and
+// refused above 1 MiB, so no file makes the launcher read without bound.
+std::string read(std::filesystem::path const& path);
+
+// A missing file is no error.
+void removeFile(std::filesystem::path const& path);
+
+} // namespace cheat_detail
+
+// Not imported, nothing ticked. Throws std::bad_alloc when the engine runs
+// out of memory.
+Cheats parseCheats(std::string text);
+
+Cheats bundledCheats(std::filesystem::path const& workspace);
+
+// The imported copy when there is one, else the packaged file; then the
+// choices file ticks cheats and sets their values.
+Cheats loadCheats(std::filesystem::path const& workspace);
+
+Cheats importCheats(std::filesystem::path const& path);
+
+// Writes or removes, in this order, build-release/cheats.cht,
+// build-release/cheats_enabled.txt and the active file. A failure stops at
+// that file; the files before it stay written.
+void saveCheats(std::filesystem::path const& workspace, Cheats const& cheats);
+
+} // namespace launcher

@@ -1,0 +1,374 @@
+#include "cheats/catalogue.hpp"
+#include "cheats/cheats.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace launcher;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "cheats-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    TempDir(TempDir const&) = delete;
+    TempDir& operator=(TempDir const&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::string slurp(fs::path const& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put(fs::path const& p, std::string const& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+fs::path fixture(char const* name) { return fs::path(DUSKMERE_CHEATS_FIXTURES) / name; }
+
+// The message of what `f` throws, or "" when it returns.
+std::string failure(std::function<void()> const& f) {
+    try {
+        f();
+    } catch (std::exception const& e) {
+        return e.what();
+    }
+    return "";
+}
+
+CheatEntry& named(Cheats& cheats, std::string const& name) {
+    for (auto& entry : cheats.entries)
+        if (entry.name == name) return entry;
+    throw std::logic_error("no entry " + name);
+}
+
+// A cheat file of exactly `size` bytes: one usable cheat, then comment lines.
+std::string cheatFileOfSize(std::size_t size) {
+    std::string text = "[Big]\n3001A000 01\n";
+    while (text.size() + 64 <= size) text += "; " + std::string(61, 'x') + "\n";
+    text += "; " + std::string(size - text.size() - 3, 'y') + "\n";
+    return text;
+}
+
+} // namespace
+
+TEST(CheatCatalogue, ParseCopiesEveryField) {
+    std::string const text = "\xEF\xBB\xBF[Level]\nDescription = Pick one\nOption = Low: 1\nOption = High:0x10\n"
+                             "Value = 16\n8001A020 00??\n[Broken]\n80000000 FFFF\n";
+    Cheats cheats = parseCheats(text);
+    EXPECT_EQ(cheats.text, text);
+    EXPECT_FALSE(cheats.imported);
+    ASSERT_EQ(cheats.entries.size(), 2u);
+    CheatEntry const& level = cheats.entries[0];
+    EXPECT_EQ(level.name, "Level");
+    EXPECT_EQ(level.notes, "Pick one");
+    EXPECT_EQ(level.reason, "");
+    EXPECT_FALSE(level.enabled);
+    EXPECT_EQ(level.start, 3u);
+    EXPECT_EQ(level.end, text.find("[Broken]"));
+    EXPECT_EQ(level.valueKind, 1u);
+    ASSERT_EQ(level.options.size(), 2u);
+    EXPECT_EQ(level.options[0].name, "Low");
+    EXPECT_EQ(level.options[0].value, 1u);
+    EXPECT_EQ(level.options[1].name, "High");
+    EXPECT_EQ(level.options[1].value, 16u);
+    EXPECT_EQ(level.value, 16u);
+    CheatEntry const& broken = cheats.entries[1];
+    EXPECT_EQ(broken.reason, "Changes the BIOS kernel, which cannot be changed safely.");
+    EXPECT_EQ(broken.end, text.size());
+}
+
+TEST(CheatCatalogue, ReadRefusesWhatIsNotACheatFile) {
+    TempDir dir;
+    EXPECT_EQ(cheat_detail::read(dir.path / "missing.cht"), "");
+    fs::create_directory(dir.path / "folder.cht");
+    EXPECT_EQ(failure([&] { cheat_detail::read(dir.path / "folder.cht"); }), "Cannot read folder.cht");
+
+    // Exactly 1 MiB is a cheat file; one byte more is not.
+    std::string const limit = cheatFileOfSize(1048576);
+    ASSERT_EQ(limit.size(), 1048576u);
+    put(dir.path / "limit.cht", limit);
+    EXPECT_EQ(cheat_detail::read(dir.path / "limit.cht"), limit);
+    Cheats imported = importCheats(dir.path / "limit.cht");
+    EXPECT_EQ(imported.entries.size(), 1u);
+    EXPECT_EQ(imported.text.size(), 1048576u);
+    put(dir.path / "over.cht", limit + "\n");
+    std::string const tooLarge = "over.cht is larger than 1 MiB and is not a cheat file.";
+    EXPECT_EQ(failure([&] { cheat_detail::read(dir.path / "over.cht"); }), tooLarge);
+    EXPECT_EQ(failure([&] { importCheats(dir.path / "over.cht"); }), tooLarge);
+}
+
+TEST(CheatCatalogue, ReadFailsOnAnUnreadableFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    TempDir dir;
+    put(dir.path / "locked.cht", "[A]\n3001A000 01\n");
+    fs::permissions(dir.path / "locked.cht", fs::perms::none);
+    EXPECT_EQ(failure([&] { cheat_detail::read(dir.path / "locked.cht"); }), "Cannot read locked.cht");
+}
+
+TEST(CheatCatalogue, ImportErrors) {
+    TempDir dir;
+    put(dir.path / "comments.cht", "; nothing\n# here\n80012340 0001\n");
+    put(dir.path / "unusable.cht", "[A]\n80000000 0001\n[B]\nType = Assembly\n[C]\n");
+    fs::create_directory(dir.path / "folder.cht");
+    EXPECT_EQ(failure([&] { importCheats(dir.path / "sub" / "missing.cht"); }), "Cannot find missing.cht");
+    EXPECT_EQ(failure([&] { importCheats(dir.path / "comments.cht"); }), "No cheats found in comments.cht.");
+    EXPECT_EQ(failure([&] { importCheats(dir.path / "folder.cht"); }), "Cannot read folder.cht");
+
+    Cheats cheats = importCheats(dir.path / "unusable.cht");
+    EXPECT_TRUE(cheats.imported);
+    ASSERT_EQ(cheats.entries.size(), 3u);
+    for (auto const& entry : cheats.entries) {
+        EXPECT_FALSE(entry.reason.empty());
+        EXPECT_FALSE(entry.enabled);
+    }
+}
+
+TEST(CheatCatalogue, LoadPicksTheImportedCopyOrThePackagedFile) {
+    TempDir dir;
+    // Neither file: empty, not imported, no failure.
+    Cheats none = loadCheats(dir.path);
+    EXPECT_TRUE(none.entries.empty());
+    EXPECT_FALSE(none.imported);
+    EXPECT_TRUE(none.text.empty());
+
+    put(dir.path / bundledCheatsPath, "[Packaged]\n3001A000 01\n");
+    put(dir.path / "build-release/cheats.cht", "");
+    Cheats packaged = loadCheats(dir.path);
+    EXPECT_FALSE(packaged.imported);
+    ASSERT_EQ(packaged.entries.size(), 1u);
+    EXPECT_EQ(packaged.entries[0].name, "Packaged");
+    EXPECT_EQ(bundledCheats(dir.path).text, packaged.text);
+
+    // An imported copy without sections still wins over the packaged file.
+    put(dir.path / "build-release/cheats.cht", "; emptied by hand\n");
+    Cheats emptyCopy = loadCheats(dir.path);
+    EXPECT_TRUE(emptyCopy.imported);
+    EXPECT_TRUE(emptyCopy.entries.empty());
+
+    put(dir.path / "build-release/cheats.cht", "[Imported]\n3001A000 01\n");
+    Cheats imported = loadCheats(dir.path);
+    EXPECT_TRUE(imported.imported);
+    ASSERT_EQ(imported.entries.size(), 1u);
+    EXPECT_EQ(imported.entries[0].name, "Imported");
+
+    put(dir.path / "build-release/cheats.cht", std::string(1048577, ';'));
+    EXPECT_EQ(failure([&] { loadCheats(dir.path); }), "cheats.cht is larger than 1 MiB and is not a cheat file.");
+}
+
+TEST(CheatCatalogue, ChoicesTickCheatsAndSetValues) {
+    std::string const text =
+        "[Max HP]\nOptionRange = 1:9999\n8001A000 ????\n"
+        "[Max HP]\nOption = a:4\nOption = b:8\n8001A002 00??\n"
+        "[Level]\nOptionRange = 0:100\nValue = 50\n3001A004 ??\n"
+        "[Plain]\n3001A005 01\n"
+        "[Broken]\n80000000 0001\n";
+    // Entries in order: Max HP (range), Max HP (options), Level, Plain, Broken.
+    struct State {
+        bool enabled;
+        std::uint32_t value;
+        bool operator==(State const&) const = default;
+    };
+    using States = std::vector<State>;
+    States const untouched{{false, 1}, {false, 4}, {false, 50}, {false, 0}, {false, 0}};
+    struct Case {
+        char const* title;
+        std::string choices;
+        States expected;
+    };
+    Case const cases[] = {
+        {"no file", "", untouched},
+        {"a name ticks every usable cheat of that name", "Max HP\n",
+         {{true, 1}, {true, 4}, {false, 50}, {false, 0}, {false, 0}}},
+        {"a value is taken where it may be chosen", "Max HP\t42\n",
+         {{true, 42}, {true, 4}, {false, 50}, {false, 0}, {false, 0}}},
+        {"a value both may take", "Max HP\t8\n", {{true, 8}, {true, 8}, {false, 50}, {false, 0}, {false, 0}}},
+        {"unusable cheats are never ticked", "Broken\nBroken\t1\n", untouched},
+        {"names match byte for byte", "plain\nPlain \nLevel\t\n", {{false, 1}, {false, 4}, {true, 50}, {false, 0}, {false, 0}}},
+        {"CR LF", "Plain\r\nLevel\t7\r\n", {{false, 1}, {false, 4}, {true, 7}, {true, 0}, {false, 0}}},
+        {"only one CR is dropped", "Plain\r\r\n", untouched},
+        {"no value for a cheat without one", "Plain\t5\n", {{false, 1}, {false, 4}, {false, 50}, {true, 0}, {false, 0}}},
+        {"digits before other text", "Level\t12abc\n", {{false, 1}, {false, 4}, {true, 12}, {false, 0}, {false, 0}}},
+        {"white space and plus", "Level\t \t+9\n", {{false, 1}, {false, 4}, {true, 9}, {false, 0}, {false, 0}}},
+        {"minus zero", "Level\t-0\n", {{false, 1}, {false, 4}, {true, 0}, {false, 0}, {false, 0}}},
+        {"later lines win", "Level\t10\nLevel\t20\nLevel\n", {{false, 1}, {false, 4}, {true, 20}, {false, 0}, {false, 0}}},
+        {"text after the value's tab", "Level\tabc\tLevel\n", {{false, 1}, {false, 4}, {true, 50}, {false, 0}, {false, 0}}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempDir dir;
+        put(dir.path / bundledCheatsPath, text);
+        if (!c.choices.empty()) put(dir.path / "build-release/cheats_enabled.txt", c.choices);
+        Cheats cheats = loadCheats(dir.path);
+        ASSERT_EQ(cheats.entries.size(), 5u);
+        States got;
+        for (auto const& entry : cheats.entries) got.push_back({entry.enabled, entry.value});
+        EXPECT_TRUE(got == c.expected);
+    }
+
+    // Values that are not numbers below 2^32 tick the cheat and keep its value.
+    for (std::string const rest : {"abc", "", "-5", "+", "- 1", "4294967296", "18446744073709551616",
+                                   "-18446744073709551615", "-4294967295", "101"}) {
+        SCOPED_TRACE(rest);
+        TempDir dir;
+        put(dir.path / bundledCheatsPath, text);
+        put(dir.path / "build-release/cheats_enabled.txt", "Level\t" + rest + "\n");
+        Cheats cheats = loadCheats(dir.path);
+        EXPECT_TRUE(named(cheats, "Level").enabled);
+        EXPECT_EQ(named(cheats, "Level").value, 50u);
+    }
+}
+
+TEST(CheatCatalogue, SaveWritesTheExactFiles) {
+    TempDir dir;
+    Cheats cheats = importCheats(fixture("catalogue.cht"));
+    ASSERT_EQ(cheats.entries.size(), 5u);
+    named(cheats, "Stats\\Max HP").enabled = true;
+    named(cheats, "Stats\\Max HP").value = 7;
+    named(cheats, "Stats\\Gold").enabled = true;
+    named(cheats, "Broken").enabled = true; // unusable: never saved as ticked
+    named(cheats, "Level").enabled = true;
+    named(cheats, "Level").value = 10;
+    named(cheats, "Last").enabled = true;
+    saveCheats(dir.path, cheats);
+
+    EXPECT_EQ(slurp(dir.path / "build-release/cheats.cht"), slurp(fixture("catalogue.cht")));
+    EXPECT_EQ(slurp(dir.path / "build-release/cheats_enabled.txt"), slurp(fixture("catalogue_enabled.txt")));
+    std::string const active = slurp(dir.path / activeCheatsPath);
+    EXPECT_EQ(active, slurp(fixture("catalogue_active.cht")));
+    EXPECT_FALSE(fs::exists(dir.path / "build-release/cheats.cht.tmp"));
+
+    // The game reads the active file with the engine and must see the chosen values.
+    duskmere_cheat_set set{};
+    ASSERT_EQ(duskmere_cheats_parse(active.data(), active.size(), &set), 1);
+    ASSERT_EQ(set.count, 4u);
+    EXPECT_EQ(set.cheats[0].value, 7u);
+    EXPECT_EQ(set.cheats[2].value, 10u);
+    for (std::size_t i = 0; i < set.count; ++i) EXPECT_EQ(set.cheats[i].reason, nullptr) << i;
+    duskmere_cheats_free(&set);
+
+    // The next start finds the same choices.
+    Cheats loaded = loadCheats(dir.path);
+    EXPECT_TRUE(loaded.imported);
+    ASSERT_EQ(loaded.entries.size(), cheats.entries.size());
+    for (std::size_t i = 0; i < loaded.entries.size(); ++i) {
+        SCOPED_TRACE(loaded.entries[i].name);
+        EXPECT_EQ(loaded.entries[i].enabled, cheats.entries[i].enabled && cheats.entries[i].reason.empty());
+        EXPECT_EQ(loaded.entries[i].value, cheats.entries[i].value);
+    }
+}
+
+TEST(CheatCatalogue, ActiveSectionBytes) {
+    struct Case {
+        char const* title;
+        std::string text;
+        std::uint32_t value;
+        std::string expected;
+    };
+    Case const cases[] = {
+        {"no value, final line feed", "[A]\n3001A000 01\n", 0, "[A]\n3001A000 01\n"},
+        {"no value, no final line feed", "[A]\n3001A000 01", 0, "[A]\n3001A000 01\n"},
+        {"no value, copied unchanged", "[A]\r\nValue = 3\r\n3001A000 01\r\n\r\n", 0,
+         "[A]\r\nValue = 3\r\n3001A000 01\r\n\r\n"},
+        {"value, old Value lines dropped", "[A]\nValue = 3\nOptionRange = 1:9\nvalue=9\n3001A000 0?\n", 7,
+         "[A]\nValue = 7\nOptionRange = 1:9\n3001A000 0?\n"},
+        {"value, no final line feed", "[A]\nOptionRange = 1:9\n3001A000 0?", 7,
+         "[A]\nValue = 7\nOptionRange = 1:9\n3001A000 0?\n"},
+        {"value, CR kept on copied lines", "  [A]\r\nOptionRange = 1:9\r\n\r\n3001A000 0?\r\n", 7,
+         "  [A]\r\nValue = 7\nOptionRange = 1:9\r\n\r\n3001A000 0?\r\n"},
+        {"value, keys that only look alike", "[A]\nOptionRange = 1:9\nValues = 1\n# Value = 2\n3001A000 0?\n", 7,
+         "[A]\nValue = 7\nOptionRange = 1:9\nValues = 1\n# Value = 2\n3001A000 0?\n"},
+        // The engine trims vertical tabs and form feeds as white space too, so
+        // such a line would otherwise override the chosen value in the game.
+        {"value, every white space the engine trims", "[A]\nOptionRange = 1:9\n\vVALUE\f= 3\n3001A000 0?\n", 7,
+         "[A]\nValue = 7\nOptionRange = 1:9\n3001A000 0?\n"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempDir dir;
+        Cheats cheats = parseCheats(c.text);
+        ASSERT_EQ(cheats.entries.size(), 1u);
+        ASSERT_EQ(cheats.entries[0].reason, "");
+        cheats.entries[0].enabled = true;
+        cheats.entries[0].value = c.value;
+        saveCheats(dir.path, cheats);
+        std::string const active = slurp(dir.path / activeCheatsPath);
+        EXPECT_EQ(active, c.expected);
+        if (c.value) {
+            Cheats game = parseCheats(active);
+            ASSERT_EQ(game.entries.size(), 1u);
+            EXPECT_EQ(game.entries[0].value, c.value);
+        }
+    }
+}
+
+TEST(CheatCatalogue, SaveRemovesWhatIsNotNeeded) {
+    TempDir dir;
+    Cheats cheats = importCheats(fixture("catalogue.cht"));
+    named(cheats, "Last").enabled = true;
+    saveCheats(dir.path, cheats);
+    ASSERT_TRUE(fs::exists(dir.path / "build-release/cheats.cht"));
+    ASSERT_TRUE(fs::exists(dir.path / "build-release/cheats_enabled.txt"));
+    ASSERT_TRUE(fs::exists(dir.path / activeCheatsPath));
+
+    // Only an unusable cheat ticked: nothing to choose, nothing to apply.
+    cheats = parseCheats(slurp(fixture("catalogue.cht")));
+    named(cheats, "Broken").enabled = true;
+    saveCheats(dir.path, cheats);
+    EXPECT_FALSE(fs::exists(dir.path / "build-release/cheats.cht"));
+    EXPECT_FALSE(fs::exists(dir.path / "build-release/cheats_enabled.txt"));
+    EXPECT_FALSE(fs::exists(dir.path / activeCheatsPath));
+
+    // Saving into a workspace that has no build-release yet removes nothing and fails nowhere.
+    TempDir fresh;
+    saveCheats(fresh.path, Cheats{});
+    EXPECT_FALSE(fs::exists(fresh.path / "build-release"));
+}
+
+TEST(CheatCatalogue, SaveStopsAtTheFailingFile) {
+    TempDir dir;
+    Cheats const nothingTicked = importCheats(fixture("catalogue.cht"));
+    put(dir.path / activeCheatsPath, "old");
+    // A directory that cannot be removed stands where the choices file goes.
+    fs::create_directories(dir.path / "build-release/cheats_enabled.txt/inside");
+
+    std::string const message = failure([&] { saveCheats(dir.path, nothingTicked); });
+    std::string const prefix = "Cannot remove cheats_enabled.txt: ";
+    EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+    EXPECT_GT(message.size(), prefix.size());
+    // The file before it was written; the one after it was left alone.
+    EXPECT_EQ(slurp(dir.path / "build-release/cheats.cht"), slurp(fixture("catalogue.cht")));
+    EXPECT_EQ(slurp(dir.path / activeCheatsPath), "old");
+}
+
+TEST(CheatCatalogue, RemoveFile) {
+    TempDir dir;
+    cheat_detail::removeFile(dir.path / "missing.txt");
+    cheat_detail::removeFile(dir.path / "no-folder" / "missing.txt");
+    put(dir.path / "there.txt", "x");
+    cheat_detail::removeFile(dir.path / "there.txt");
+    EXPECT_FALSE(fs::exists(dir.path / "there.txt"));
+    fs::create_directories(dir.path / "full" / "inside");
+    std::error_code notEmpty = std::make_error_code(std::errc::directory_not_empty);
+    EXPECT_EQ(failure([&] { cheat_detail::removeFile(dir.path / "full"); }), "Cannot remove full: " + notEmpty.message());
+}
