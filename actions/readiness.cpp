@@ -18,8 +18,8 @@ std::string fileDigest(std::filesystem::path const& file)
         return {};
 
     constexpr std::size_t piece = 65536;
-    // One buffer for the whole call, on the heap: the worker thread's stack
-    // has no room to spare for 64 KiB.
+    // One buffer for the whole call; pieces this size keep the number of
+    // reads small without holding the executable in memory.
     auto const buffer = std::make_unique<char[]>(piece);
     psx_sha256_ctx ctx;
     psx_sha256_init(&ctx);
