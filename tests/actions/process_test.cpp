@@ -226,4 +226,25 @@ TEST_F(Process, ALogThatIsADirectoryCannotBeOpened)
     EXPECT_EQ(result.message.rfind("Cannot open launcher-process.log: ", 0), 0u) << result.message;
 }
 
+// The log stream, the process and its pipes are released on every path; a
+// leaked descriptor would pile up over a long session of setups and games.
+TEST_F(Process, EveryPathReleasesItsFileDescriptors)
+{
+    auto const openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    Variables const bad{{"BAD=NAME", "x"}};
+    Variables const good{{"DUSKMERE_VOLUME", "1"}};
+    launcher::process_detail::run({child, "0"}, ws(), nullptr);
+    auto const before = openDescriptors();
+    for (int round = 0; round < 10; ++round) {
+        launcher::process_detail::run({child, "0"}, ws(), &good);
+        launcher::process_detail::run({child, "3"}, ws(), nullptr);
+        launcher::process_detail::run({child, "0"}, ws(), &bad);
+        launcher::process_detail::run({ws() + "/missing"}, ws(), nullptr);
+        launcher::process_detail::run({child, "0"}, ws() + "/missing", nullptr);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 } // namespace
