@@ -109,6 +109,58 @@ std::string formatDocument(toml::value const& document) {
     return text;
 }
 
+// Offset of the first byte that is not part of well-formed UTF-8 (the same
+// rule toml11's lexer uses), or npos.
+std::size_t invalidUtf8(std::string const& text) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char const lead = byte(i);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (text.size() - i < length) return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            unsigned char const next = byte(i + k);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
+// TOML documents are UTF-8 throughout. toml11 3.7 checks this itself, but in
+// a single-quoted string its error path mixes iterators of two buffers and
+// reads out of bounds (an assertion or a crash), so the check runs first.
+void requireUtf8(std::string const& text, std::string const& name) {
+    auto const bad = invalidUtf8(text);
+    if (bad == std::string::npos) return;
+    std::size_t line = 1, lineBegin = 0;
+    for (std::size_t i = 0; i < bad; ++i) {
+        if (text[i] != '\n') continue;
+        ++line;
+        lineBegin = i + 1;
+    }
+    auto const column = bad - lineBegin + 1;
+    throw toml::syntax_error("[error] toml::parse: invalid UTF-8 sequence found\n --> " + name + ":" +
+                                 std::to_string(line) + ":" + std::to_string(column),
+                             toml::source_location());
+}
+
 } // namespace
 
 toml::value parse(fs::path const& path) {
@@ -125,6 +177,7 @@ toml::value parse(fs::path const& path) {
         if (!in) break;
     }
     if (in.bad() || !in.eof()) throw std::runtime_error(error);
+    requireUtf8(text, utf8(path));
     std::istringstream stream(std::move(text));
     return toml::parse(stream, utf8(path));
 }

@@ -467,3 +467,48 @@ TEST(SettingsCorruptFile, NothingToDoOrUnreadable) {
     }
     EXPECT_TRUE(fs::is_directory(w.settingsFile()));
 }
+
+TEST(SettingsParse, InvalidUtf8IsASyntaxErrorNeverACrash) {
+    // toml11 3.7 reads out of bounds when a single-quoted string holds a byte
+    // that is not UTF-8; these must all come back as plain syntax errors.
+    struct Case {
+        char const* name;
+        std::string text;
+    };
+    Case const cases[] = {
+        {"latin-1 in a literal string", "title = 'caf\xe9'\n"},
+        {"latin-1 in a literal key", "'caf\xe9' = 1\n"},
+        {"latin-1 in a multi-line literal string", "title = '''caf\xe9'''\n"},
+        {"latin-1 in a comment", "# caf\xe9\n[audio]\nvolume = 5\n"},
+        {"encoded surrogate", "title = '\xed\xa0\x80'\n"},
+        {"overlong slash", "title = '\xc0\xaf'\n"},
+        {"beyond U+10FFFF", "title = '\xf4\x90\x80\x80'\n"},
+        {"truncated at the end", "title = 1 # \xe2\x82"},
+    };
+    for (auto const& c : cases) {
+        Workspace w;
+        put(w.settingsFile(), c.text);
+        try {
+            (void)launcher::parse(w.settingsFile());
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (toml::syntax_error const& e) {
+            EXPECT_NE(std::string(e.what()).find(w.settingsFile().string()), std::string::npos) << c.name;
+        }
+        auto const notice = launcher::setAsideCorruptSettings(w.path);
+        EXPECT_EQ(notice.rfind("settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", 0), 0u)
+            << c.name;
+    }
+
+    Workspace w;
+    put(w.path / "game.toml", "title = 'd\xfcster'\n");
+    EXPECT_THROW((void)launcher::load(w.path), toml::syntax_error);
+}
+
+TEST(SettingsParse, WellFormedUtf8PassesEverywhere) {
+    Workspace w;
+    put(w.path / "game.toml", "# caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae\n"
+                              "'caf\xc3\xa9' = 'd\xc3\xbcster \xef\xbf\xbd'\n"
+                              "title = \"\xf4\x8f\xbf\xbf\"\n"
+                              "[audio]\nvolume = 7\n");
+    EXPECT_EQ(launcher::load(w.path).volume, 7);
+}
