@@ -84,6 +84,10 @@ bool writtenAsSection(OrderedValue const& value) {
     return true;
 }
 
+} // namespace
+
+namespace settings_detail {
+
 // toml::format puts a top-level table that fits in 80 columns on one line as
 // an inline table ("audio = {volume=100}") and, in hash order, may do so for
 // any of them. Every top-level table is given its own [header] here instead,
@@ -108,6 +112,10 @@ std::string formatDocument(toml::value const& document) {
     text += '\n';
     return text;
 }
+
+} // namespace settings_detail
+
+namespace {
 
 // Offset of the first byte that is not part of well-formed UTF-8 (the same
 // rule toml11's lexer uses), or npos.
@@ -327,7 +335,7 @@ void save(fs::path const& workspace, Settings const& s) {
     post["fxaa"] = s.postFx.fxaa;
     for (auto const& field : postFxFields) post[field.name] = static_cast<double>(s.postFx.*field.member);
 
-    binding_detail::writeText(path, formatDocument(document));
+    binding_detail::writeText(path, settings_detail::formatDocument(document));
 }
 
 } // namespace launcher

@@ -30,4 +30,12 @@ std::string setAsideCorruptSettings(std::filesystem::path const& workspace);
 // launcher's keys of build-release/settings.toml atomically.
 void save(std::filesystem::path const& workspace, Settings const& settings);
 
+namespace settings_detail {
+
+// The text save writes for a document: toml11's writer at its defaults, each
+// top-level table under its own header, keys in order, one final newline.
+std::string formatDocument(toml::value const& document);
+
+} // namespace settings_detail
+
 } // namespace launcher
