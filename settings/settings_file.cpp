@@ -88,25 +88,31 @@ bool writtenAsSection(OrderedValue const& value) {
 
 namespace settings_detail {
 
-// toml::format puts a top-level table that fits in 80 columns on one line as
-// an inline table ("audio = {volume=100}") and, in hash order, may do so for
-// any of them. Every top-level table is given its own [header] here instead,
-// in key order, so the file reads and diffs the same way after every save;
-// deeper levels keep toml11's own layout.
+// Two departures from toml::format's defaults, both about layout only:
+// - No line width. At 80 columns toml11 3.7 wraps a long string into a
+//   multi-line string with line-ending backslashes, and TOML drops the
+//   whitespace after such a backslash: a player's long string came back
+//   without the spaces at the break, or with an escape cut in half. Without a
+//   width, strings stay on one line, arrays too, and nested tables are
+//   written inline.
+// - Every top-level table under its own [header], in key order. toml::format
+//   would put a short one on one line ("audio = {volume=100}") depending on
+//   hash order, so the file would read and diff differently between saves.
+// Floats keep the default 17 significant digits, so every double reads back.
 std::string formatDocument(toml::value const& document) {
+    constexpr auto noWidth = std::numeric_limits<std::size_t>::max();
+    constexpr auto digits = std::numeric_limits<toml::floating>::max_digits10;
     OrderedValue const ordered(document);
     OrderedValue plain(toml::table{});
     for (auto const& [key, value] : ordered.as_table()) {
         if (!writtenAsSection(value)) plain[key] = value;
     }
     ClassicNumbers const classic;
-    std::string text = toml::format(plain);
+    std::string text = toml::format(plain, noWidth, digits);
     for (auto const& [key, value] : ordered.as_table()) {
         if (!writtenAsSection(value)) continue;
         if (!text.empty()) text += '\n';
-        text += toml::visit(toml::serializer<OrderedValue>(80u, std::numeric_limits<toml::floating>::max_digits10,
-                                                           false, false, {key}),
-                            value);
+        text += toml::visit(toml::serializer<OrderedValue>(noWidth, digits, false, false, {key}), value);
     }
     while (!text.empty() && text.back() == '\n') text.pop_back();
     text += '\n';

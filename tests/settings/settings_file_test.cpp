@@ -335,9 +335,13 @@ TEST(SettingsSave, KeepsUnknownKeysAndTables) {
     auto s = launcher::load(w.path);
     s.volume = 55;
     launcher::save(w.path, s);
+    auto const original = launcher::parse(fixtures / "with_unknown.toml");
+    auto const saved = launcher::parse(w.settingsFile());
+    EXPECT_EQ(saved.at("title"), original.at("title"));
+    EXPECT_EQ(saved.at("video").at("hdr"), original.at("video").at("hdr"));
+    // The long string once came back without the spaces where toml11 wrapped it.
+    EXPECT_EQ(saved.at("modding"), original.at("modding"));
     EXPECT_EQ(slurp(w.settingsFile()), slurp(fixtures / "with_unknown_saved.toml"));
-    // And what was written reads back as the same document.
-    EXPECT_EQ(launcher::parse(w.settingsFile()), launcher::parse(fixtures / "with_unknown_saved.toml"));
 }
 
 TEST(SettingsSave, RefusesBeforeTouchingTheFile) {
