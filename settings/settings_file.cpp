@@ -54,7 +54,8 @@ std::string readString(toml::value const& table, char const* key, char const* fa
 }
 
 // toml11 prints floats with snprintf, which follows the C locale; under a
-// decimal-comma locale it would write "1,05.0" and break the file.
+// decimal-comma locale it would write "1,05.0" and break the file. uselocale
+// switches this thread only, so the save's worker leaves the rest alone.
 class ClassicNumbers {
 public:
     ClassicNumbers() : classic_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
