@@ -1,0 +1,348 @@
+#include "settings_file.hpp"
+
+#include "input/line_files.hpp"
+
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <fstream>
+#include <locale.h>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace launcher {
+
+namespace {
+
+fs::path settingsPath(fs::path const& workspace) { return workspace / "build-release" / "settings.toml"; }
+
+std::string utf8(fs::path const& path) {
+    auto const text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// A table entry of the document, or nullptr when the key is missing or holds
+// something else; a step that needs a table is skipped without it.
+toml::value const* table(toml::value const& document, char const* key) {
+    auto const& entries = document.as_table();
+    auto const found = entries.find(key);
+    if (found == entries.end() || !found->second.is_table()) return nullptr;
+    return &found->second;
+}
+
+void readBool(toml::value const& table, char const* key, bool& field) { field = toml::find_or(table, key, field); }
+
+// Looked up as TOML's own 64-bit integer: narrowing before the range test
+// would let 4294967346 wrap round to 50 and pass as a volume.
+void readInt(toml::value const& table, char const* key, std::int32_t& field, Range<std::int32_t> const& range) {
+    toml::integer const value = toml::find_or(table, key, toml::integer{field});
+    if (value >= range.min && value <= range.max) field = static_cast<std::int32_t>(value);
+}
+
+void readDouble(toml::value const& table, char const* key, double& field, Range<double> const& range) {
+    double const value = toml::find_or(table, key, field);
+    if (std::isfinite(value) && value >= range.min && value <= range.max) field = value;
+}
+
+std::string readString(toml::value const& table, char const* key, char const* fallback) {
+    return toml::find_or(table, key, std::string(fallback));
+}
+
+// toml11 prints floats with snprintf, which follows the C locale; under a
+// decimal-comma locale it would write "1,05.0" and break the file. uselocale
+// switches this thread only, so the save's worker leaves the rest alone.
+class ClassicNumbers {
+public:
+    ClassicNumbers() : classic_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
+        if (classic_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(classic_);
+    }
+    ~ClassicNumbers() {
+        if (classic_ == static_cast<locale_t>(nullptr)) return;
+        uselocale(previous_);
+        freelocale(classic_);
+    }
+    ClassicNumbers(ClassicNumbers const&) = delete;
+    ClassicNumbers& operator=(ClassicNumbers const&) = delete;
+
+private:
+    locale_t classic_;
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+using OrderedValue = toml::basic_value<toml::discard_comments, std::map, std::vector>;
+
+bool writtenAsSection(OrderedValue const& value) {
+    if (value.is_table()) return true;
+    if (!value.is_array() || value.as_array().empty()) return false;
+    for (auto const& item : value.as_array()) {
+        if (!item.is_table()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace settings_detail {
+
+// Two departures from toml::format's defaults, both about layout only:
+// - No line width. At 80 columns toml11 3.7 wraps a long string into a
+//   multi-line string with line-ending backslashes, and TOML drops the
+//   whitespace after such a backslash: a player's long string came back
+//   without the spaces at the break, or with an escape cut in half. Without a
+//   width, strings stay on one line, arrays too, and nested tables are
+//   written inline.
+// - Every top-level table under its own [header], in key order. toml::format
+//   would put a short one on one line ("audio = {volume=100}") depending on
+//   hash order, so the file would read and diff differently between saves.
+// Floats keep the default 17 significant digits, so every double reads back.
+std::string formatDocument(toml::value const& document) {
+    constexpr auto noWidth = std::numeric_limits<std::size_t>::max();
+    constexpr auto digits = std::numeric_limits<toml::floating>::max_digits10;
+    OrderedValue const ordered(document);
+    OrderedValue plain(toml::table{});
+    for (auto const& [key, value] : ordered.as_table()) {
+        if (!writtenAsSection(value)) plain[key] = value;
+    }
+    ClassicNumbers const classic;
+    std::string text = toml::format(plain, noWidth, digits);
+    for (auto const& [key, value] : ordered.as_table()) {
+        if (!writtenAsSection(value)) continue;
+        if (!text.empty()) text += '\n';
+        text += toml::visit(toml::serializer<OrderedValue>(noWidth, digits, false, false, {key}), value);
+    }
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    text += '\n';
+    return text;
+}
+
+} // namespace settings_detail
+
+namespace {
+
+// Offset of the first byte that is not part of well-formed UTF-8 (the same
+// rule toml11's lexer uses), or npos.
+std::size_t invalidUtf8(std::string const& text) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char const lead = byte(i);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (text.size() - i < length) return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            unsigned char const next = byte(i + k);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
+// TOML documents are UTF-8 throughout. toml11 3.7 checks this itself, but in
+// a single-quoted string its error path mixes iterators of two buffers and
+// reads out of bounds (an assertion or a crash), so the check runs first.
+void requireUtf8(std::string const& text, std::string const& name) {
+    auto const bad = invalidUtf8(text);
+    if (bad == std::string::npos) return;
+    std::size_t line = 1, lineBegin = 0;
+    for (std::size_t i = 0; i < bad; ++i) {
+        if (text[i] != '\n') continue;
+        ++line;
+        lineBegin = i + 1;
+    }
+    auto const column = bad - lineBegin + 1;
+    throw toml::syntax_error("[error] toml::parse: invalid UTF-8 sequence found\n --> " + name + ":" +
+                                 std::to_string(line) + ":" + std::to_string(column),
+                             toml::source_location());
+}
+
+} // namespace
+
+toml::value parse(fs::path const& path) {
+    std::string const error = "Cannot read " + utf8(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(error);
+    // Read in full first: toml11 sizes its buffer from seek positions, which a
+    // directory or a pipe in the file's place does not have.
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        in.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
+    if (in.bad() || !in.eof()) throw std::runtime_error(error);
+    requireUtf8(text, utf8(path));
+    std::istringstream stream(std::move(text));
+    return toml::parse(stream, utf8(path));
+}
+
+void overlay(Settings& s, toml::value const& document) {
+    if (auto const* video = table(document, "video")) {
+        if (video->contains("aspect_ratio")) {
+            auto const ratio = readString(*video, "aspect_ratio", "4:3");
+            if (ratio == "16:9") {
+                s.widescreen = true;
+                s.aspectRatio = 0;
+            } else if (ratio == "21:9") {
+                s.widescreen = true;
+                s.aspectRatio = 1;
+            } else {
+                s.widescreen = false;
+            }
+        }
+        readInt(*video, "supersampling", s.supersampling, supersamplingRange);
+        readBool(*video, "fullscreen", s.fullscreen);
+        readBool(*video, "antialiasing", s.antialiasing);
+        auto const filter = readString(*video, "fmv_filter", "");
+        for (std::size_t i = 0; i < fmvFilters.size(); ++i) {
+            if (filter == fmvFilters[i]) s.fmvFilter = static_cast<std::int32_t>(i);
+        }
+        auto const texture = readString(*video, "texture_filtering", "");
+        if (texture == "bilinear") s.textureFiltering = true;
+        if (texture == "nearest") s.textureFiltering = false;
+        readBool(*video, "geometry_correction", s.geometryCorrection);
+        readBool(*video, "perspective_texturing", s.perspectiveTexturing);
+    }
+
+    auto const* launcherTable = table(document, "launcher");
+    if (!s.widescreen && launcherTable != nullptr) {
+        auto const ratio = readString(*launcherTable, "widescreen_ratio", "16:9");
+        if (ratio == "16:9") s.aspectRatio = 0;
+        if (ratio == "21:9") s.aspectRatio = 1;
+    }
+
+    if (launcherTable != nullptr) {
+        auto const& t = *launcherTable;
+        readBool(t, "vsync", s.vsync);
+        readBool(t, "low_latency", s.lowLatency);
+        readBool(t, "depth_buffer", s.depthBuffer);
+        readBool(t, "ambient_occlusion", s.ambientOcclusion);
+        readBool(t, "per_pixel_lighting", s.perPixelLighting);
+        readBool(t, "smooth_fog", s.smoothFog);
+        readBool(t, "frame_unlock", s.frameUnlock);
+        readBool(t, "smooth_camera", s.smoothCamera);
+        readBool(t, "smooth_objects", s.smoothObjects);
+        readInt(t, "target_fps", s.targetFps, targetFpsRange);
+        readInt(t, "field_of_view", s.fieldOfView, fieldOfViewRange);
+        readInt(t, "draw_distance", s.drawDistance, drawDistanceRange);
+        readDouble(t, "mouse_sensitivity", s.mouseSensitivity, mouseSensitivityRange);
+        readDouble(t, "stick_sensitivity", s.stickSensitivity, stickSensitivityRange);
+        readDouble(t, "stick_deadzone", s.stickDeadzone, stickDeadzoneRange);
+    }
+
+    if (auto const* post = table(document, "post_processing")) {
+        readBool(*post, "enabled", s.postFx.enabled);
+        readBool(*post, "fxaa", s.postFx.fxaa);
+        for (auto const& field : postFxFields) {
+            float& member = s.postFx.*field.member;
+            double const value = toml::find_or(*post, field.name, static_cast<double>(member));
+            if (std::isfinite(value) && value >= static_cast<double>(field.min) &&
+                value <= static_cast<double>(field.max))
+                member = static_cast<float>(value);
+        }
+    }
+
+    if (auto const* audio = table(document, "audio")) readInt(*audio, "volume", s.volume, volumeRange);
+}
+
+Settings load(fs::path const& workspace) {
+    Settings settings;
+    overlay(settings, parse(workspace / "game.toml"));
+    auto const player = settingsPath(workspace);
+    if (fs::exists(player)) overlay(settings, parse(player));
+    return settings;
+}
+
+std::string setAsideCorruptSettings(fs::path const& workspace) {
+    auto const path = settingsPath(workspace);
+    if (!fs::exists(path)) return {};
+    std::string reason;
+    try {
+        (void)parse(path);
+        return {};
+    } catch (toml::syntax_error const& e) {
+        reason = e.what();
+    }
+    auto const seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto aside = path;
+    aside += ".corrupt-" + std::to_string(seconds);
+    fs::rename(path, aside);
+    return "settings.toml could not be parsed, so it was moved to " + utf8(aside.filename()) +
+           " and defaults were loaded.\n" + reason;
+}
+
+void save(fs::path const& workspace, Settings const& s) {
+    if (auto const invalid = invalidSetting(s); !invalid.empty())
+        throw std::invalid_argument("Cannot save settings: " + invalid + ".");
+
+    auto const path = settingsPath(workspace);
+    toml::value document = fs::exists(path) ? parse(path) : toml::value(toml::table{});
+    for (char const* name : {"video", "audio", "launcher", "post_processing"}) {
+        if (!document.contains(name)) document[name] = toml::table{};
+    }
+
+    // Assigning through a top-level entry that is not a table throws
+    // toml::type_error here, before anything is written.
+    auto& video = document["video"];
+    char const* const wideRatio = s.aspectRatio == 1 ? "21:9" : "16:9";
+    video["renderer"] = "opengl";
+    video["aspect_ratio"] = s.widescreen ? wideRatio : "4:3";
+    video["supersampling"] = toml::integer{s.supersampling};
+    video["fullscreen"] = s.fullscreen;
+    video["antialiasing"] = s.antialiasing;
+    video["fmv_filter"] = fmvFilters[static_cast<std::size_t>(s.fmvFilter)];
+    video["texture_filtering"] = s.textureFiltering ? "bilinear" : "nearest";
+    video["geometry_correction"] = s.geometryCorrection;
+    video["perspective_texturing"] = s.perspectiveTexturing;
+
+    document["audio"]["volume"] = toml::integer{s.volume};
+
+    auto& launcherTable = document["launcher"];
+    launcherTable["widescreen_ratio"] = wideRatio;
+    launcherTable["vsync"] = s.vsync;
+    launcherTable["low_latency"] = s.lowLatency;
+    launcherTable["depth_buffer"] = s.depthBuffer;
+    launcherTable["ambient_occlusion"] = s.ambientOcclusion;
+    launcherTable["per_pixel_lighting"] = s.perPixelLighting;
+    launcherTable["smooth_fog"] = s.smoothFog;
+    launcherTable["frame_unlock"] = s.frameUnlock;
+    launcherTable["smooth_camera"] = s.smoothCamera;
+    launcherTable["smooth_objects"] = s.smoothObjects;
+    launcherTable["target_fps"] = toml::integer{s.targetFps};
+    launcherTable["field_of_view"] = toml::integer{s.fieldOfView};
+    launcherTable["draw_distance"] = toml::integer{s.drawDistance};
+    launcherTable["mouse_sensitivity"] = s.mouseSensitivity;
+    launcherTable["stick_sensitivity"] = s.stickSensitivity;
+    launcherTable["stick_deadzone"] = s.stickDeadzone;
+
+    auto& post = document["post_processing"];
+    post["enabled"] = s.postFx.enabled;
+    post["fxaa"] = s.postFx.fxaa;
+    for (auto const& field : postFxFields) post[field.name] = static_cast<double>(s.postFx.*field.member);
+
+    binding_detail::writeText(path, settings_detail::formatDocument(document));
+}
+
+} // namespace launcher
