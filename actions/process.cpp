@@ -1,5 +1,8 @@
 #include "actions/process.hpp"
 
+#include "settings/game_environment.hpp"
+#include "settings/settings.hpp"
+
 #include <SDL3/SDL.h>
 
 #include <cerrno>
@@ -203,3 +206,17 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
 }
 
 } // namespace launcher::process_detail
+
+namespace launcher {
+
+Result run(std::vector<std::string> const& arguments, std::string const& workspace, Settings const* settings,
+    std::string const& cheatFile)
+{
+    if (settings == nullptr)
+        return process_detail::run(arguments, workspace, nullptr);
+    auto const environment = gameEnvironment(*settings, cheatFile);
+    process_detail::Variables const variables(environment.begin(), environment.end());
+    return process_detail::run(arguments, workspace, &variables);
+}
+
+} // namespace launcher
