@@ -24,8 +24,9 @@ static const uint32_t psx_sha256_k[64] = {
 };
 
 #define PSX_ROTR(x, n) (((x) >> (n)) | ((x) << (32 - (n))))
-#define PSX_CH(x, y, z) (((x) & (y)) ^ (~(x) & (z)))
-#define PSX_MAJ(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+/* Ch and Maj in the forms with one operation less on the critical path. */
+#define PSX_CH(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define PSX_MAJ(x, y, z) (((x) & (y)) ^ ((z) & ((x) ^ (y))))
 #define PSX_BSIG0(x) (PSX_ROTR(x, 2) ^ PSX_ROTR(x, 13) ^ PSX_ROTR(x, 22))
 #define PSX_BSIG1(x) (PSX_ROTR(x, 6) ^ PSX_ROTR(x, 11) ^ PSX_ROTR(x, 25))
 #define PSX_SSIG0(x) (PSX_ROTR(x, 7) ^ PSX_ROTR(x, 18) ^ ((x) >> 3))
