@@ -2,6 +2,7 @@
 // launcher::ready (64 KiB pieces through psx_sha256), sha256sum and
 // openssl dgst -sha256. Prints the best of three runs of each and the ratios.
 // Usage: bench_actions_sha256 [size-in-MiB]
+//        bench_actions_sha256_portable [size-in-MiB]   without the SHA extensions
 #include "actions/readiness.hpp"
 
 #include <chrono>
@@ -20,6 +21,12 @@
 #include <unistd.h>
 
 extern char** environ;
+
+#ifdef BENCH_PORTABLE
+#define BENCH_VARIANT " with the portable compression"
+#else
+#define BENCH_VARIANT ""
+#endif
 
 namespace {
 
@@ -93,7 +100,7 @@ int main(int argc, char** argv)
     double const tOpenssl = best([&] { return runTool({"openssl", "dgst", "-sha256", file.string()}, output); }, openssl);
 
     double const mib = static_cast<double>(mebibytes);
-    std::printf("SHA-256 of a %ld MiB file (page cache warm, best of 3)\n", mebibytes);
+    std::printf("SHA-256 of a %ld MiB file (page cache warm, best of 3)%s\n", mebibytes, BENCH_VARIANT);
     std::printf("  launcher::ready path  %7.3f s  %7.1f MiB/s\n", tOurs, mib / tOurs);
     std::printf("  sha256sum             %7.3f s  %7.1f MiB/s\n", tCoreutils, mib / tCoreutils);
     std::printf("  openssl dgst -sha256  %7.3f s  %7.1f MiB/s\n", tOpenssl, mib / tOpenssl);
