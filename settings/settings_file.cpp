@@ -286,8 +286,16 @@ std::string setAsideCorruptSettings(fs::path const& workspace) {
     }
     auto const seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    auto aside = path;
-    aside += ".corrupt-" + std::to_string(seconds);
+    // A rename would replace a file set aside earlier in the same second, and
+    // that one holds the player's settings too: take the next free number.
+    auto asideFor = [&](long long number) {
+        auto name = path;
+        name += ".corrupt-" + std::to_string(number);
+        return name;
+    };
+    long long number = static_cast<long long>(seconds);
+    while (fs::exists(fs::symlink_status(asideFor(number)))) ++number;
+    auto const aside = asideFor(number);
     fs::rename(path, aside);
     return "settings.toml could not be parsed, so it was moved to " + utf8(aside.filename()) +
            " and defaults were loaded.\n" + reason;

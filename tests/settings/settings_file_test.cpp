@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -446,6 +448,21 @@ TEST(SettingsCorruptFile, MovedAsideWithItsNotice) {
                           " and defaults were loaded.\n" + expectedReason);
 
     EXPECT_EQ(describe(launcher::load(w.path)), describe(gameDefaults()));
+}
+
+TEST(SettingsCorruptFile, NeverReplacesAFileSetAsideBefore) {
+    Workspace w;
+    put(w.path / "game.toml", gameToml);
+    std::set<std::string> contents;
+    for (int i = 0; i < 3; ++i) {
+        std::string const text = "broken = = " + std::to_string(i) + "\n";
+        put(w.settingsFile(), text);
+        EXPECT_FALSE(launcher::setAsideCorruptSettings(w.path).empty());
+        contents.insert(text);
+    }
+    std::set<std::string> kept;
+    for (auto const& entry : fs::directory_iterator(w.path / "build-release")) kept.insert(slurp(entry.path()));
+    EXPECT_EQ(kept, contents);
 }
 
 TEST(SettingsCorruptFile, NothingToDoOrUnreadable) {
