@@ -1,5 +1,6 @@
 #include "cheats/catalogue.hpp"
 #include "cheats/cheats.h"
+#include "tests/support/test_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +19,9 @@ using namespace launcher;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "cheats-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    TempDir(TempDir const&) = delete;
-    TempDir& operator=(TempDir const&) = delete;
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-std::string slurp(fs::path const& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(fs::path const& p, std::string const& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test_files::put;
+using test_files::slurp;
+using test_files::TempDir;
 
 fs::path fixture(char const* name) { return fs::path(DUSKMERE_CHEATS_FIXTURES) / name; }
 

@@ -1,5 +1,7 @@
 #pragma once
 // A throw-away workspace directory with the helpers the store tests share.
+#include "tests/support/test_files.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,12 +13,7 @@ namespace input_test {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(fs::path const& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_files::slurp;
 
 // Throws for a missing fixture, so a typo cannot turn a comparison into one
 // of two empty texts.
@@ -26,26 +23,12 @@ inline std::string fixture(std::string const& name) {
     return slurp(path);
 }
 
-struct Workspace {
-    fs::path path;
-
-    Workspace() {
-        std::string pattern = (fs::temp_directory_path() / "input-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    Workspace(Workspace const&) = delete;
-    Workspace& operator=(Workspace const&) = delete;
+struct Workspace : test_files::TempDir {
+    Workspace() : TempDir("input") {}
 
     fs::path file(std::string const& name) const { return path / "build-release" / name; }
 
-    void put(std::string const& name, std::string const& text) const {
-        fs::create_directories(path / "build-release");
-        std::ofstream(file(name), std::ios::binary) << text;
-    }
+    void put(std::string const& name, std::string const& text) const { test_files::put(file(name), text); }
 
     std::string read(std::string const& name) const { return slurp(file(name)); }
 };

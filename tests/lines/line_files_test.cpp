@@ -1,4 +1,5 @@
 #include "input/line_files.hpp"
+#include "tests/support/test_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,9 @@ using launcher::binding_detail::writeText;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "lines-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path, ignored);
-    }
-};
-
-std::string slurp(fs::path const& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(fs::path const& p, std::string const& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test_files::put;
+using test_files::slurp;
+using test_files::TempDir;
 
 } // namespace
 

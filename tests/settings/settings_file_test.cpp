@@ -1,4 +1,5 @@
 #include "settings/settings_file.hpp"
+#include "tests/support/test_files.hpp"
 
 #include "decimal_comma.hpp"
 
@@ -24,30 +25,13 @@ namespace {
 
 fs::path const fixtures = SETTINGS_FIXTURES;
 
-struct Workspace {
-    fs::path path;
-    Workspace() {
-        std::string pattern = (fs::temp_directory_path() / "settings-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
+using test_files::put;
+using test_files::slurp;
+
+struct Workspace : test_files::TempDir {
+    Workspace() : TempDir("settings") {}
     fs::path settingsFile() const { return path / "build-release" / "settings.toml"; }
 };
-
-std::string slurp(fs::path const& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(fs::path const& p, std::string const& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 // Every field by name, doubles to full precision, so a failed comparison
 // shows which field differs.
