@@ -3,6 +3,7 @@
 #include "actions/readiness.hpp"
 #include "settings/game_environment.hpp"
 
+#include "environment.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 namespace {
 
+using actions_test::parseEnviron;
+
 using actions_test::readFile;
 using actions_test::TempDir;
 using actions_test::writeFile;
@@ -25,20 +28,6 @@ std::string const fixtures = ACTIONS_FIXTURES;
 
 // Two cheats the engine accepts and one it refuses.
 std::string const cheatText = "[Infinite health]\n3001A000 01\n[Moon jump]\n3001A004 02\n[Broken]\n80000000 FFFF\n";
-
-std::map<std::string, std::string> parseEnviron(std::string const& bytes)
-{
-    std::map<std::string, std::string> variables;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t const end = std::min(bytes.find('\0', at), bytes.size());
-        std::string const entry = bytes.substr(at, end - at);
-        std::size_t const equals = entry.find('=');
-        variables[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
-        at = end + 1;
-    }
-    return variables;
-}
 
 // Every file below the workspace with its contents, to show that nothing changed.
 std::map<std::string, std::string> snapshot(fs::path const& root)

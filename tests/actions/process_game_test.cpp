@@ -3,6 +3,7 @@
 #include "settings/game_environment.hpp"
 #include "settings/settings.hpp"
 
+#include "environment.hpp"
 #include "temp_dir.hpp"
 
 #include <SDL3/SDL.h>
@@ -12,35 +13,11 @@
 
 namespace {
 
+using actions_test::parseEnviron;
+using actions_test::launcherEnvironment;
+
 using actions_test::readFile;
 using actions_test::TempDir;
-
-std::map<std::string, std::string> parseEnviron(std::string const& bytes)
-{
-    std::map<std::string, std::string> variables;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t const end = std::min(bytes.find('\0', at), bytes.size());
-        std::string const entry = bytes.substr(at, end - at);
-        std::size_t const equals = entry.find('=');
-        variables[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
-        at = end + 1;
-    }
-    return variables;
-}
-
-std::map<std::string, std::string> launcherEnvironment()
-{
-    std::map<std::string, std::string> variables;
-    char** const all = SDL_GetEnvironmentVariables(SDL_GetEnvironment());
-    for (char** entry = all; entry != nullptr && *entry != nullptr; ++entry) {
-        std::string const text = *entry;
-        std::size_t const equals = text.find('=');
-        variables[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    SDL_free(all);
-    return variables;
-}
 
 TEST(ProcessGame, SettingsGiveTheChildTheTwentyGameVariables)
 {

@@ -1,6 +1,7 @@
 #include "actions/psx_sha256.h"
 #include "actions/readiness.hpp"
 
+#include "digest.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -11,35 +12,12 @@
 
 namespace {
 
+using actions_test::hex;
+using actions_test::oneShot;
+using actions_test::pattern;
+
 using actions_test::TempDir;
 using actions_test::writeFile;
-
-std::string hex(unsigned char const (&digest)[PSX_SHA256_DIGEST_SIZE])
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0f];
-    }
-    return text;
-}
-
-std::string oneShot(std::string const& message)
-{
-    unsigned char digest[PSX_SHA256_DIGEST_SIZE];
-    psx_sha256_compute(message.data(), message.size(), digest);
-    return hex(digest);
-}
-
-// A byte pattern that does not repeat within a block, so a misplaced byte shows.
-std::string pattern(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 31 + 7) & 0xff);
-    return bytes;
-}
 
 class Readiness : public ::testing::Test {
 protected:
