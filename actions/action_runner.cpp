@@ -16,41 +16,31 @@ namespace {
 // Each save is all-or-nothing for its own file; the first that throws ends
 // the action, so later stores keep their previous files.
 void saveStores(std::filesystem::path const& workspace, Settings const& settings, Bindings const& bindings,
-    Keyboard const& keyboard, Cheats const& cheats)
-{
+                Keyboard const& keyboard, Cheats const& cheats) {
     save(workspace, settings);
     saveBindings(workspace, bindings);
     saveKeyboard(workspace, keyboard);
     saveCheats(workspace, cheats);
 }
 
-bool anyActiveCheat(Cheats const& cheats)
-{
+bool anyActiveCheat(Cheats const& cheats) {
     return std::any_of(cheats.entries.begin(), cheats.entries.end(),
-        [](CheatEntry const& entry) { return entry.enabled && entry.reason.empty(); });
+                       [](CheatEntry const& entry) { return entry.enabled && entry.reason.empty(); });
 }
 
 } // namespace
 
 ActionRunner::ActionRunner(std::string pythonPath, std::string backendPath, std::string workspaceDirectory)
-    : python(std::move(pythonPath))
-    , backend(std::move(backendPath))
-    , workspace(std::move(workspaceDirectory))
-    , workspacePath(workspace)
-{
-}
+    : python(std::move(pythonPath)), backend(std::move(backendPath)), workspace(std::move(workspaceDirectory)),
+      workspacePath(workspace) {}
 
-ActionRunner::~ActionRunner()
-{
-    if (worker.joinable())
-        worker.join();
+ActionRunner::~ActionRunner() {
+    if (worker.joinable()) worker.join();
 }
 
 void ActionRunner::start(std::string const& action, Settings const& settings, Bindings const& bindings,
-    Keyboard const& keyboard, Cheats const& cheats, std::vector<std::string> arguments)
-{
-    if (worker.joinable())
-        worker.join();
+                         Keyboard const& keyboard, Cheats const& cheats, std::vector<std::string> arguments) {
+    if (worker.joinable()) worker.join();
     {
         std::lock_guard lock(mutex);
         busy = true;
@@ -69,8 +59,7 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
         Keyboard keyboard;
         Cheats cheats;
 
-        void operator()() const
-        {
+        void operator()() const {
             Result result;
             try {
                 result = runner->perform(action, arguments, settings, bindings, keyboard, cheats);
@@ -96,54 +85,47 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
     }
 }
 
-void ActionRunner::finish(Result result)
-{
+void ActionRunner::finish(Result result) {
     std::lock_guard lock(mutex);
     status = result.status;
     message = std::move(result.message);
     finished = true;
 }
 
-std::optional<ActionRunner::Completion> ActionRunner::takeCompletion()
-{
+std::optional<ActionRunner::Completion> ActionRunner::takeCompletion() {
     std::lock_guard lock(mutex);
-    if (!finished)
-        return std::nullopt;
+    if (!finished) return std::nullopt;
     busy = false;
     finished = false;
     return Completion{currentAction, status, message};
 }
 
-std::string ActionRunner::action() const
-{
+std::string ActionRunner::action() const {
     std::lock_guard lock(mutex);
     return currentAction;
 }
 
-bool ActionRunner::isBusy() const
-{
+bool ActionRunner::isBusy() const {
     std::lock_guard lock(mutex);
     return busy;
 }
 
 Result ActionRunner::perform(std::string const& action, std::vector<std::string> const& arguments,
-    Settings const& settings, Bindings const& bindings, Keyboard const& keyboard, Cheats const& cheats) const
-{
+                             Settings const& settings, Bindings const& bindings, Keyboard const& keyboard,
+                             Cheats const& cheats) const {
     if (action == "setup") {
         std::vector<std::string> command{python, backend, "--workspace", workspace};
         command.insert(command.end(), arguments.begin(), arguments.end());
         Result result = run(command, workspace, nullptr, std::string());
-        if (result.status == 0 && !ready(workspacePath))
-            return Result{-1, "Setup finished but build is not ready"};
+        if (result.status == 0 && !ready(workspacePath)) return Result{-1, "Setup finished but build is not ready"};
         return result;
     }
 
     if (action == "play") {
-        if (!ready(workspacePath))
-            return Result{-1, "Build is missing or changed"};
+        if (!ready(workspacePath)) return Result{-1, "Build is missing or changed"};
         saveStores(workspacePath, settings, bindings, keyboard, cheats);
         std::vector<std::string> const command{(workspacePath / "build-release" / "DuskmereGame").string(),
-            "--no-launcher", "--game", (workspacePath / "game.toml").string()};
+                                               "--no-launcher", "--game", (workspacePath / "game.toml").string()};
         std::string const cheatFile = anyActiveCheat(cheats) ? activeCheatsPath : "";
         return run(command, workspace, &settings, cheatFile);
     }

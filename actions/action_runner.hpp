@@ -33,8 +33,8 @@ public:
 
     // Copies the stores and returns at once. Must not be called while busy:
     // it would wait for the running action, whose result is then lost.
-    void start(std::string const& action, Settings const& settings, Bindings const& bindings,
-        Keyboard const& keyboard, Cheats const& cheats, std::vector<std::string> arguments);
+    void start(std::string const& action, Settings const& settings, Bindings const& bindings, Keyboard const& keyboard,
+               Cheats const& cheats, std::vector<std::string> arguments);
 
     // The finished action's result the first time it is asked, else nothing.
     std::optional<Completion> takeCompletion();
@@ -46,7 +46,7 @@ public:
 
     // Runs on the worker: "setup", "play", or any other name for "save".
     Result perform(std::string const& action, std::vector<std::string> const& arguments, Settings const& settings,
-        Bindings const& bindings, Keyboard const& keyboard, Cheats const& cheats) const;
+                   Bindings const& bindings, Keyboard const& keyboard, Cheats const& cheats) const;
 
     std::string const python;
     std::string const backend;

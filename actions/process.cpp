@@ -36,19 +36,14 @@ public:
     ~Properties() { release(); }
     Properties(Properties const&) = delete;
     Properties& operator=(Properties const&) = delete;
-    void release()
-    {
-        if (id != 0)
-            SDL_DestroyProperties(id);
+    void release() {
+        if (id != 0) SDL_DestroyProperties(id);
         id = 0;
     }
     SDL_PropertiesID id;
 };
 
-std::string sdlError()
-{
-    return SDL_GetError();
-}
+std::string sdlError() { return SDL_GetError(); }
 
 #if !SDL_VERSION_ATLEAST(3, 4, 0)
 
@@ -66,11 +61,9 @@ constexpr char const* changeDirectoryScript = "cd -- \"$1\" || exit; unset OLDPW
                                               "if [ \"$4\" = 1 ]; then PWD=$5; export PWD; fi; "
                                               "shift 5; exec \"$@\"";
 
-bool executableFile(std::string const& path)
-{
+bool executableFile(std::string const& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
+    if (::stat(path.c_str(), &info) != 0) return false;
     if (!S_ISREG(info.st_mode)) {
         errno = EACCES;
         return false;
@@ -83,8 +76,7 @@ bool executableFile(std::string const& path)
 // the status of cd. Check both the way the shell and execvp will, so that
 // such a failure is reported as a failed start, as SDL reports it when it
 // starts the program itself.
-bool findProgram(std::string const& program, std::string const& workspace)
-{
+bool findProgram(std::string const& program, std::string const& workspace) {
     struct stat info {};
     int error = 0;
     if (::stat(workspace.c_str(), &info) != 0)
@@ -104,8 +96,7 @@ bool findProgram(std::string const& program, std::string const& workspace)
     }
     if (program.find('/') != std::string::npos) {
         std::filesystem::path const candidate = std::filesystem::path(workspace) / program;
-        if (executableFile(candidate.string()))
-            return true;
+        if (executableFile(candidate.string())) return true;
         SDL_SetError("%s: %s", program.c_str(), std::generic_category().message(errno).c_str());
         return false;
     }
@@ -117,12 +108,9 @@ bool findProgram(std::string const& program, std::string const& workspace)
         std::string_view const dir = dirs.substr(0, colon);
         // An empty entry is the working directory, which will be the workspace.
         std::filesystem::path const base = std::filesystem::path(workspace) / dir;
-        if (executableFile((base / program).string()))
-            return true;
-        if (errno == EACCES)
-            firstError = EACCES;
-        if (colon == std::string_view::npos)
-            break;
+        if (executableFile((base / program).string())) return true;
+        if (errno == EACCES) firstError = EACCES;
+        if (colon == std::string_view::npos) break;
         dirs.remove_prefix(colon + 1);
     }
     SDL_SetError("%s: %s", program.c_str(), std::generic_category().message(firstError).c_str());
@@ -133,17 +121,14 @@ bool findProgram(std::string const& program, std::string const& workspace)
 
 } // namespace
 
-Result run(std::vector<std::string> const& arguments, std::string const& workspace, Variables const* variables)
-{
+Result run(std::vector<std::string> const& arguments, std::string const& workspace, Variables const* variables) {
     std::string const logPath = (std::filesystem::path(workspace) / "launcher-process.log").string();
 
     std::unique_ptr<SDL_IOStream, CloseIO> log(SDL_IOFromFile(logPath.c_str(), "ab"));
-    if (!log)
-        return {-1, "Cannot open launcher-process.log: " + sdlError()};
+    if (!log) return {-1, "Cannot open launcher-process.log: " + sdlError()};
 
     Properties props;
-    if (props.id == 0)
-        return {-1, "Cannot start process: " + sdlError()};
+    if (props.id == 0) return {-1, "Cannot start process: " + sdlError()};
 #if SDL_VERSION_ATLEAST(3, 4, 0)
     SDL_SetStringProperty(props.id, SDL_PROP_PROCESS_CREATE_WORKING_DIRECTORY_STRING, workspace.c_str());
 #endif
@@ -154,8 +139,7 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     std::unique_ptr<SDL_Environment, DestroyEnvironment> environment;
     if (variables != nullptr) {
         environment.reset(SDL_CreateEnvironment(true));
-        if (!environment)
-            return {-1, "Cannot prepare game environment: " + sdlError()};
+        if (!environment) return {-1, "Cannot prepare game environment: " + sdlError()};
         for (auto const& [name, value] : *variables) {
             if (!SDL_SetEnvironmentVariable(environment.get(), name.c_str(), value.c_str(), true))
                 return {-1, "Cannot configure " + name + ": " + sdlError()};
@@ -177,11 +161,17 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     char const* const pwd = SDL_GetEnvironmentVariable(childEnvironment, "PWD");
     std::string const oldPwdValue = oldPwd != nullptr ? oldPwd : "";
     std::string const pwdValue = pwd != nullptr ? pwd : "";
-    argv = {"/bin/sh", "-c", changeDirectoryScript, "sh", directory.c_str(), oldPwd != nullptr ? "1" : "0",
-        oldPwdValue.c_str(), pwd != nullptr ? "1" : "0", pwdValue.c_str()};
+    argv = {"/bin/sh",
+            "-c",
+            changeDirectoryScript,
+            "sh",
+            directory.c_str(),
+            oldPwd != nullptr ? "1" : "0",
+            oldPwdValue.c_str(),
+            pwd != nullptr ? "1" : "0",
+            pwdValue.c_str()};
 #endif
-    for (std::string const& argument : arguments)
-        argv.push_back(argument.c_str());
+    for (std::string const& argument : arguments) argv.push_back(argument.c_str());
     argv.push_back(nullptr);
     SDL_SetPointerProperty(props.id, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, static_cast<void*>(argv.data()));
 
@@ -189,8 +179,7 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     std::string const createError = process ? std::string() : sdlError();
     props.release();
     environment.reset();
-    if (!process)
-        return {-1, "Cannot start process: " + createError};
+    if (!process) return {-1, "Cannot start process: " + createError};
 
     int exitCode = -1;
     bool const waited = SDL_WaitProcess(process.get(), true, &exitCode);
@@ -198,10 +187,8 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     process.reset();
     log.reset();
 
-    if (!waited)
-        return {-1, "Cannot wait for process: " + waitError};
-    if (exitCode != 0)
-        return {exitCode, "Process exited with code " + std::to_string(exitCode) + ". See " + logPath};
+    if (!waited) return {-1, "Cannot wait for process: " + waitError};
+    if (exitCode != 0) return {exitCode, "Process exited with code " + std::to_string(exitCode) + ". See " + logPath};
     return {0, variables != nullptr ? "Game closed. Ready to play." : "Disc setup complete."};
 }
 
@@ -210,10 +197,8 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
 namespace launcher {
 
 Result run(std::vector<std::string> const& arguments, std::string const& workspace, Settings const* settings,
-    std::string const& cheatFile)
-{
-    if (settings == nullptr)
-        return process_detail::run(arguments, workspace, nullptr);
+           std::string const& cheatFile) {
+    if (settings == nullptr) return process_detail::run(arguments, workspace, nullptr);
     auto const environment = gameEnvironment(*settings, cheatFile);
     process_detail::Variables const variables(environment.begin(), environment.end());
     return process_detail::run(arguments, workspace, &variables);

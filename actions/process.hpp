@@ -22,7 +22,7 @@ struct Result {
 // the game, the record its environment is derived from, with cheatFile.
 // Failures of the child or of the process API become results, never throws.
 Result run(std::vector<std::string> const& arguments, std::string const& workspace, Settings const* settings,
-    std::string const& cheatFile);
+           std::string const& cheatFile);
 
 namespace process_detail {
 

@@ -32,13 +32,11 @@ static const uint32_t psx_sha256_k[64] = {
 #define PSX_SSIG0(x) (PSX_ROTR(x, 7) ^ PSX_ROTR(x, 18) ^ ((x) >> 3))
 #define PSX_SSIG1(x) (PSX_ROTR(x, 17) ^ PSX_ROTR(x, 19) ^ ((x) >> 10))
 
-static uint32_t psx_load_be32(const unsigned char *p)
-{
+static uint32_t psx_load_be32(const unsigned char* p) {
     return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3];
 }
 
-static void psx_store_be32(unsigned char *p, uint32_t v)
-{
+static void psx_store_be32(unsigned char* p, uint32_t v) {
     p[0] = (unsigned char)(v >> 24);
     p[1] = (unsigned char)(v >> 16);
     p[2] = (unsigned char)(v >> 8);
@@ -48,19 +46,18 @@ static void psx_store_be32(unsigned char *p, uint32_t v)
 /* The schedule is kept as a rolling window of 16 words, which keeps it in
  * registers and the cache line it starts in; the rounds are unrolled by
  * eight so that the working variables rotate by renaming, not by moves. */
-#define PSX_ROUND(a, b, c, d, e, f, g, h, i, wi)                                   \
-    do {                                                                           \
-        uint32_t t1_ = (h) + PSX_BSIG1(e) + PSX_CH(e, f, g) + psx_sha256_k[i] + (wi); \
-        uint32_t t2_ = PSX_BSIG0(a) + PSX_MAJ(a, b, c);                            \
-        (d) += t1_;                                                                \
-        (h) = t1_ + t2_;                                                           \
+#define PSX_ROUND(a, b, c, d, e, f, g, h, i, wi)                                                                       \
+    do {                                                                                                               \
+        uint32_t t1_ = (h) + PSX_BSIG1(e) + PSX_CH(e, f, g) + psx_sha256_k[i] + (wi);                                  \
+        uint32_t t2_ = PSX_BSIG0(a) + PSX_MAJ(a, b, c);                                                                \
+        (d) += t1_;                                                                                                    \
+        (h) = t1_ + t2_;                                                                                               \
     } while (0)
 
-#define PSX_W(i) (w[(i) & 15])
-#define PSX_NEXT(i) (PSX_W(i) += PSX_SSIG1(PSX_W((i) - 2)) + PSX_W((i) - 7) + PSX_SSIG0(PSX_W((i) - 15)))
+#define PSX_W(i) (w[(i)&15])
+#define PSX_NEXT(i) (PSX_W(i) += PSX_SSIG1(PSX_W((i)-2)) + PSX_W((i)-7) + PSX_SSIG0(PSX_W((i)-15)))
 
-static void psx_sha256_blocks_portable(uint32_t state[8], const unsigned char *data, size_t blocks)
-{
+static void psx_sha256_blocks_portable(uint32_t state[8], const unsigned char* data, size_t blocks) {
     while (blocks-- > 0) {
         uint32_t w[16];
         uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -113,26 +110,25 @@ static void psx_sha256_blocks_portable(uint32_t state[8], const unsigned char *d
 /* Each group is four rounds: the message words of the group plus their
  * constants, two rnds2 of two rounds each, and the schedule of the words
  * that later groups need. */
-#define PSX_X86_ROUNDS(m, g)                                                              \
-    msg = _mm_add_epi32((m), _mm_loadu_si128((const __m128i *)&psx_sha256_k[4 * (g)])); \
+#define PSX_X86_ROUNDS(m, g)                                                                                           \
+    msg = _mm_add_epi32((m), _mm_loadu_si128((const __m128i*)&psx_sha256_k[4 * (g)]));                                 \
     state1 = _mm_sha256rnds2_epu32(state1, state0, msg)
-#define PSX_X86_ROUNDS_HIGH()                   \
-    msg = _mm_shuffle_epi32(msg, 0x0E);         \
+#define PSX_X86_ROUNDS_HIGH()                                                                                          \
+    msg = _mm_shuffle_epi32(msg, 0x0E);                                                                                \
     state0 = _mm_sha256rnds2_epu32(state0, state1, msg)
-#define PSX_X86_SCHEDULE(next, cur, prev)       \
-    tmp = _mm_alignr_epi8((cur), (prev), 4);    \
-    (next) = _mm_add_epi32((next), tmp);        \
+#define PSX_X86_SCHEDULE(next, cur, prev)                                                                              \
+    tmp = _mm_alignr_epi8((cur), (prev), 4);                                                                           \
+    (next) = _mm_add_epi32((next), tmp);                                                                               \
     (next) = _mm_sha256msg2_epu32((next), (cur))
 
-__attribute__((target("sha,sse4.1,ssse3")))
-static void psx_sha256_blocks_x86(uint32_t state[8], const unsigned char *data, size_t blocks)
-{
+__attribute__((target("sha,sse4.1,ssse3"))) static void
+psx_sha256_blocks_x86(uint32_t state[8], const unsigned char* data, size_t blocks) {
     const __m128i byteswap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
     __m128i state0, state1, msg, tmp, m0, m1, m2, m3, abef, cdgh;
 
     /* The instructions want the state as ABEF and CDGH. */
-    tmp = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)&state[0]), 0xB1);
-    state1 = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)&state[4]), 0x1B);
+    tmp = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)&state[0]), 0xB1);
+    state1 = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)&state[4]), 0x1B);
     state0 = _mm_alignr_epi8(tmp, state1, 8);
     state1 = _mm_blend_epi16(state1, tmp, 0xF0);
 
@@ -140,21 +136,21 @@ static void psx_sha256_blocks_x86(uint32_t state[8], const unsigned char *data, 
         abef = state0;
         cdgh = state1;
 
-        m0 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(data + 0)), byteswap);
+        m0 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(data + 0)), byteswap);
         PSX_X86_ROUNDS(m0, 0);
         PSX_X86_ROUNDS_HIGH();
 
-        m1 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(data + 16)), byteswap);
+        m1 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(data + 16)), byteswap);
         PSX_X86_ROUNDS(m1, 1);
         PSX_X86_ROUNDS_HIGH();
         m0 = _mm_sha256msg1_epu32(m0, m1);
 
-        m2 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(data + 32)), byteswap);
+        m2 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(data + 32)), byteswap);
         PSX_X86_ROUNDS(m2, 2);
         PSX_X86_ROUNDS_HIGH();
         m1 = _mm_sha256msg1_epu32(m1, m2);
 
-        m3 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(data + 48)), byteswap);
+        m3 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(data + 48)), byteswap);
         PSX_X86_ROUNDS(m3, 3);
         PSX_X86_SCHEDULE(m0, m3, m2);
         PSX_X86_ROUNDS_HIGH();
@@ -225,16 +221,15 @@ static void psx_sha256_blocks_x86(uint32_t state[8], const unsigned char *data, 
     state1 = _mm_shuffle_epi32(state1, 0xB1);
     state0 = _mm_blend_epi16(tmp, state1, 0xF0);
     state1 = _mm_alignr_epi8(state1, tmp, 8);
-    _mm_storeu_si128((__m128i *)&state[0], state0);
-    _mm_storeu_si128((__m128i *)&state[4], state1);
+    _mm_storeu_si128((__m128i*)&state[0], state0);
+    _mm_storeu_si128((__m128i*)&state[4], state1);
 }
 
 /* 0 not known yet, 1 portable, 2 SHA extensions. Relaxed is enough: every
  * thread computes the same answer. */
 static atomic_int psx_sha256_x86_support;
 
-static int psx_sha256_x86_available(void)
-{
+static int psx_sha256_x86_available(void) {
     int known = atomic_load_explicit(&psx_sha256_x86_support, memory_order_relaxed);
     if (known == 0) {
         unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -248,8 +243,7 @@ static int psx_sha256_x86_available(void)
 
 #endif /* PSX_SHA256_X86_SHA */
 
-static void psx_sha256_blocks(uint32_t state[8], const unsigned char *data, size_t blocks)
-{
+static void psx_sha256_blocks(uint32_t state[8], const unsigned char* data, size_t blocks) {
 #ifdef PSX_SHA256_X86_SHA
     if (psx_sha256_x86_available()) {
         psx_sha256_blocks_x86(state, data, blocks);
@@ -259,20 +253,17 @@ static void psx_sha256_blocks(uint32_t state[8], const unsigned char *data, size
     psx_sha256_blocks_portable(state, data, blocks);
 }
 
-void psx_sha256_init(psx_sha256_ctx *ctx)
-{
+void psx_sha256_init(psx_sha256_ctx* ctx) {
     static const uint32_t initial[8] = {
-        0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au,
-        0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u,
+        0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au, 0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u,
     };
     memcpy(ctx->state, initial, sizeof initial);
     ctx->length = 0;
     ctx->buffered = 0;
 }
 
-void psx_sha256_update(psx_sha256_ctx *ctx, const void *data, size_t count)
-{
-    const unsigned char *in = (const unsigned char *)data;
+void psx_sha256_update(psx_sha256_ctx* ctx, const void* data, size_t count) {
+    const unsigned char* in = (const unsigned char*)data;
 
     if (count == 0) {
         return; /* also keeps memcpy away from a NULL pointer */
@@ -308,8 +299,7 @@ void psx_sha256_update(psx_sha256_ctx *ctx, const void *data, size_t count)
     ctx->buffered = count;
 }
 
-void psx_sha256_final(psx_sha256_ctx *ctx, unsigned char out[PSX_SHA256_DIGEST_SIZE])
-{
+void psx_sha256_final(psx_sha256_ctx* ctx, unsigned char out[PSX_SHA256_DIGEST_SIZE]) {
     unsigned char tail[2 * PSX_SHA256_BLOCK_SIZE];
     size_t used = ctx->buffered;
     size_t total = used < 56 ? PSX_SHA256_BLOCK_SIZE : 2 * PSX_SHA256_BLOCK_SIZE;
@@ -329,8 +319,7 @@ void psx_sha256_final(psx_sha256_ctx *ctx, unsigned char out[PSX_SHA256_DIGEST_S
     }
 }
 
-void psx_sha256_compute(const void *data, size_t count, unsigned char out[PSX_SHA256_DIGEST_SIZE])
-{
+void psx_sha256_compute(const void* data, size_t count, unsigned char out[PSX_SHA256_DIGEST_SIZE]) {
     psx_sha256_ctx ctx;
     psx_sha256_init(&ctx);
     psx_sha256_update(&ctx, data, count);

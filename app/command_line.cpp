@@ -16,9 +16,12 @@ CommandLine parseCommandLine(std::vector<std::string> const& arguments) {
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         std::string const& option = arguments[i];
         std::string* target = nullptr;
-        if (option == "--python") target = &result.python;
-        else if (option == "--backend") target = &result.backend;
-        else if (option == "--workspace") target = &result.workspace;
+        if (option == "--python")
+            target = &result.python;
+        else if (option == "--backend")
+            target = &result.backend;
+        else if (option == "--workspace")
+            target = &result.workspace;
         if (target == nullptr || i + 1 >= arguments.size()) {
             result.mode = CommandLine::Mode::invalid;
             return result;

@@ -17,7 +17,8 @@ struct LoopState {
     float uiScale = 1.0f;
 };
 
-inline constexpr std::array<char const*, 6> pageLabels = {"Play", "Graphics", "Audio", "Controls", "Cheats", "Disc setup"};
+inline constexpr std::array<char const*, 6> pageLabels = {"Play",     "Graphics", "Audio",
+                                                          "Controls", "Cheats",   "Disc setup"};
 inline constexpr int setupPage = 5;
 
 // Explanatory text: wrapped, in the style's TextDisabled colour.

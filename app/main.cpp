@@ -37,10 +37,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine commandLine = launcher::parseCommandLine(arguments);
     switch (commandLine.mode) {
-    case CommandLine::Mode::errorDialog: return showErrorDialog(commandLine.message);
-    case CommandLine::Mode::invalid: return 2;
-    case CommandLine::Mode::usage: SDL_Log("%s", launcher::usageText); return 2;
-    case CommandLine::Mode::launch: break;
+    case CommandLine::Mode::errorDialog:
+        return showErrorDialog(commandLine.message);
+    case CommandLine::Mode::invalid:
+        return 2;
+    case CommandLine::Mode::usage:
+        SDL_Log("%s", launcher::usageText);
+        return 2;
+    case CommandLine::Mode::launch:
+        break;
     }
 
     std::string workspace;
@@ -58,8 +63,8 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window =
-        SDL_CreateWindow("Duskmere", 960, 700, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
+    SDL_Window* window = SDL_CreateWindow("Duskmere", 960, 700,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
     if (window == nullptr) {
         SDL_Log("Cannot create launcher window: %s", SDL_GetError());
         SDL_Quit();

@@ -12,7 +12,7 @@ struct PageContext {
     float contentWidth = 0.0f;       // the rest of the width
     float contentHeight = -88.0f;
     float navigationEntryHeight = 38.0f;
-    float bannerHeight = 230.0f;     // also an item width on Graphics and Controls
+    float bannerHeight = 230.0f; // also an item width on Graphics and Controls
     float bannerRounding = 8.0f;
     float placeholderHalfWidths[6] = {56.0f, 51.0f, 46.0f, 41.0f, 36.0f, 31.0f};
     float captionOffsetX = 20.0f;

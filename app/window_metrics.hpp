@@ -10,8 +10,8 @@ struct WindowMetrics {
     int minHeight = 600;
     int width = 960;
     int height = 700;
-    float fontPixels = 17.0f;      // the size the default font is rasterised at
-    float fontGlobalScale = 1.0f;  // brings it back to 17 * uiScale logical pixels
+    float fontPixels = 17.0f;     // the size the default font is rasterised at
+    float fontGlobalScale = 1.0f; // brings it back to 17 * uiScale logical pixels
 };
 
 // displayScale and pixelDensity as SDL reports them for the window.

@@ -6,8 +6,7 @@
 static const char reason_type[] = "Assembly and other non-GameShark codes are not supported.";
 static const char reason_activation[] = "Codes that need manual activation are not supported.";
 static const char reason_not_code[] = "Has a line that is not a GameShark code.";
-static const char reason_code_type[] =
-    "Uses a code type that is not supported; only 30, 50, 80, D0-D3 and E0-E3 are.";
+static const char reason_code_type[] = "Uses a code type that is not supported; only 30, 50, 80, D0-D3 and E0-E3 are.";
 static const char reason_slide[] = "Has a 50 code that is not followed by a 30 or 80 code.";
 static const char reason_ram[] = "Uses an address outside main RAM.";
 static const char reason_odd[] = "Uses a 16-bit code at an odd address.";
@@ -20,9 +19,9 @@ static const char reason_dangling[] = "Ends with a condition that has no code af
 
 typedef struct parse_state {
     int has_current; /* the last record of the set is being filled */
-    const char *type_reason;
-    const char *activation_reason;
-    const char *code_reason; /* each slot keeps the first text set into it */
+    const char* type_reason;
+    const char* activation_reason;
+    const char* code_reason; /* each slot keeps the first text set into it */
     int ignore;
     int has_requested;
     int wildcard;
@@ -42,15 +41,11 @@ static int hex_digit(unsigned char c) {
     return -1;
 }
 
-static unsigned char fold(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c;
-}
+static unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c; }
 
-static int is_condition(uint8_t type) {
-    return (type >= 0xD0 && type <= 0xD3) || (type >= 0xE0 && type <= 0xE3);
-}
+static int is_condition(uint8_t type) { return (type >= 0xD0 && type <= 0xD3) || (type >= 0xE0 && type <= 0xE3); }
 
-static void trim(const unsigned char **text, size_t *length) {
+static void trim(const unsigned char** text, size_t* length) {
     while (*length > 0 && is_space((*text)[0])) {
         ++*text;
         --*length;
@@ -58,14 +53,14 @@ static void trim(const unsigned char **text, size_t *length) {
     while (*length > 0 && is_space((*text)[*length - 1])) --*length;
 }
 
-static void set_code_reason(parse_state *state, const char *reason) {
+static void set_code_reason(parse_state* state, const char* reason) {
     if (!state->code_reason) state->code_reason = reason;
 }
 
 /* Copies at most `limit` bytes and a NUL into `out` (limit + 1 bytes). A cut
  * never splits a UTF-8 sequence, so the stored text stays valid UTF-8 when
  * the input was. */
-static void copy_cut(char *out, const unsigned char *text, size_t length, size_t limit) {
+static void copy_cut(char* out, const unsigned char* text, size_t length, size_t limit) {
     size_t keep = length;
     if (length > limit) {
         keep = limit;
@@ -75,7 +70,7 @@ static void copy_cut(char *out, const unsigned char *text, size_t length, size_t
     out[keep] = '\0';
 }
 
-static int equals_ignoring_case(const unsigned char *text, size_t length, const char *keyword) {
+static int equals_ignoring_case(const unsigned char* text, size_t length, const char* keyword) {
     size_t i = 0;
     for (; i < length; ++i) {
         if (keyword[i] == '\0' || fold(text[i]) != fold((unsigned char)keyword[i])) return 0;
@@ -83,7 +78,7 @@ static int equals_ignoring_case(const unsigned char *text, size_t length, const 
     return keyword[i] == '\0';
 }
 
-static int parse_number(const unsigned char *text, size_t length, uint32_t *out) {
+static int parse_number(const unsigned char* text, size_t length, uint32_t* out) {
     unsigned base = 10;
     uint32_t value = 0;
     size_t i;
@@ -108,23 +103,21 @@ static int parse_number(const unsigned char *text, size_t length, uint32_t *out)
     return 1;
 }
 
-static duskmere_cheat *current(duskmere_cheat_set *set) { return &set->cheats[set->count - 1]; }
+static duskmere_cheat* current(duskmere_cheat_set* set) { return &set->cheats[set->count - 1]; }
 
-static int chosen_value_allowed(const duskmere_cheat *cheat, uint32_t value) {
+static int chosen_value_allowed(const duskmere_cheat* cheat, uint32_t value) {
     size_t i;
-    if (cheat->value_kind == DUSKMERE_CHEAT_VALUE_RANGE)
-        return cheat->range_min <= value && value <= cheat->range_max;
+    if (cheat->value_kind == DUSKMERE_CHEAT_VALUE_RANGE) return cheat->range_min <= value && value <= cheat->range_max;
     if (cheat->value_kind == DUSKMERE_CHEAT_VALUE_OPTIONS) {
-        size_t n = cheat->option_count < DUSKMERE_CHEAT_MAX_OPTIONS ? cheat->option_count
-                                                                    : DUSKMERE_CHEAT_MAX_OPTIONS;
+        size_t n = cheat->option_count < DUSKMERE_CHEAT_MAX_OPTIONS ? cheat->option_count : DUSKMERE_CHEAT_MAX_OPTIONS;
         for (i = 0; i < n; ++i)
             if (cheat->options[i].value == value) return 1;
     }
     return 0;
 }
 
-static void finish(parse_state *state, duskmere_cheat_set *set, size_t end) {
-    duskmere_cheat *cheat;
+static void finish(parse_state* state, duskmere_cheat_set* set, size_t end) {
+    duskmere_cheat* cheat;
     if (!state->has_current) return;
     state->has_current = 0;
     if (state->ignore) {
@@ -134,14 +127,12 @@ static void finish(parse_state *state, duskmere_cheat_set *set, size_t end) {
     cheat = current(set);
     cheat->end = end;
     if (state->slide_pending) set_code_reason(state, reason_slide);
-    if (state->wildcard && cheat->value_kind == DUSKMERE_CHEAT_VALUE_NONE)
-        set_code_reason(state, reason_wildcard);
+    if (state->wildcard && cheat->value_kind == DUSKMERE_CHEAT_VALUE_NONE) set_code_reason(state, reason_wildcard);
     if (cheat->value_kind == DUSKMERE_CHEAT_VALUE_RANGE)
         cheat->value = cheat->range_min;
     else if (cheat->value_kind == DUSKMERE_CHEAT_VALUE_OPTIONS)
         cheat->value = cheat->options[0].value;
-    if (state->has_requested && chosen_value_allowed(cheat, state->requested))
-        cheat->value = state->requested;
+    if (state->has_requested && chosen_value_allowed(cheat, state->requested)) cheat->value = state->requested;
     if (state->type_reason)
         cheat->reason = state->type_reason;
     else if (state->activation_reason)
@@ -154,14 +145,14 @@ static void finish(parse_state *state, duskmere_cheat_set *set, size_t end) {
         cheat->reason = reason_dangling;
 }
 
-static int start_cheat(parse_state *state, duskmere_cheat_set *set, size_t start,
-                       const unsigned char *name, size_t name_length) {
-    duskmere_cheat *cheat;
+static int start_cheat(parse_state* state, duskmere_cheat_set* set, size_t start, const unsigned char* name,
+                       size_t name_length) {
+    duskmere_cheat* cheat;
     if (set->count == set->capacity) {
         size_t capacity = set->capacity ? set->capacity * 2 : 16;
-        duskmere_cheat *grown;
+        duskmere_cheat* grown;
         if (capacity < set->capacity || capacity > SIZE_MAX / sizeof *grown) return 0;
-        grown = (duskmere_cheat *)realloc(set->cheats, capacity * sizeof *grown);
+        grown = (duskmere_cheat*)realloc(set->cheats, capacity * sizeof *grown);
         if (!grown) return 0;
         set->cheats = grown;
         set->capacity = capacity;
@@ -175,13 +166,12 @@ static int start_cheat(parse_state *state, duskmere_cheat_set *set, size_t start
     return 1;
 }
 
-static void option_line(parse_state *state, duskmere_cheat *cheat, const unsigned char *value,
-                        size_t length) {
+static void option_line(parse_state* state, duskmere_cheat* cheat, const unsigned char* value, size_t length) {
     size_t colon = length;
     uint32_t number;
-    const unsigned char *name = value;
+    const unsigned char* name = value;
     size_t name_length;
-    duskmere_cheat_option *option;
+    duskmere_cheat_option* option;
     while (colon > 0 && value[colon - 1] != ':') --colon;
     if (colon == 0 || !parse_number(value + colon, length - colon, &number)) {
         set_code_reason(state, reason_not_code);
@@ -199,9 +189,8 @@ static void option_line(parse_state *state, duskmere_cheat *cheat, const unsigne
     cheat->value_kind = DUSKMERE_CHEAT_VALUE_OPTIONS;
 }
 
-static void option_range_line(parse_state *state, duskmere_cheat *cheat,
-                              const unsigned char *value, size_t length) {
-    const unsigned char *colon = (const unsigned char *)memchr(value, ':', length);
+static void option_range_line(parse_state* state, duskmere_cheat* cheat, const unsigned char* value, size_t length) {
+    const unsigned char* colon = (const unsigned char*)memchr(value, ':', length);
     uint32_t low, high;
     size_t before;
     if (!colon) {
@@ -209,8 +198,7 @@ static void option_range_line(parse_state *state, duskmere_cheat *cheat,
         return;
     }
     before = (size_t)(colon - value);
-    if (!parse_number(value, before, &low) ||
-        !parse_number(colon + 1, length - before - 1, &high) || high < low) {
+    if (!parse_number(value, before, &low) || !parse_number(colon + 1, length - before - 1, &high) || high < low) {
         set_code_reason(state, reason_not_code);
         return;
     }
@@ -219,14 +207,13 @@ static void option_range_line(parse_state *state, duskmere_cheat *cheat,
     if (cheat->value_kind == DUSKMERE_CHEAT_VALUE_NONE) cheat->value_kind = DUSKMERE_CHEAT_VALUE_RANGE;
 }
 
-static void key_line(parse_state *state, duskmere_cheat *cheat, const unsigned char *key,
-                     size_t key_length, const unsigned char *value, size_t length) {
+static void key_line(parse_state* state, duskmere_cheat* cheat, const unsigned char* key, size_t key_length,
+                     const unsigned char* value, size_t length) {
     if (equals_ignoring_case(key, key_length, "Type")) {
-        if (!equals_ignoring_case(value, length, "GameShark") && !state->type_reason)
-            state->type_reason = reason_type;
+        if (!equals_ignoring_case(value, length, "GameShark") && !state->type_reason) state->type_reason = reason_type;
     } else if (equals_ignoring_case(key, key_length, "Activation")) {
-        if (!equals_ignoring_case(value, length, "EndFrame") &&
-            !equals_ignoring_case(value, length, "StartFrame") && !state->activation_reason)
+        if (!equals_ignoring_case(value, length, "EndFrame") && !equals_ignoring_case(value, length, "StartFrame") &&
+            !state->activation_reason)
             state->activation_reason = reason_activation;
     } else if (equals_ignoring_case(key, key_length, "Description")) {
         copy_cut(cheat->description, value, length, DUSKMERE_CHEAT_DESCRIPTION_SIZE - 1);
@@ -249,8 +236,7 @@ static int supported_type(unsigned type) {
  * the cheat reports the first problem it meets. A pending slide is used up by
  * the code it precedes even when the address rules then refuse that code, so
  * a refused code never hands its slide on to an unrelated one. */
-static void code_line(parse_state *state, duskmere_cheat *cheat, const unsigned char *line,
-                      size_t length) {
+static void code_line(parse_state* state, duskmere_cheat* cheat, const unsigned char* line, size_t length) {
     size_t first = 0, i, value_start, value_length;
     uint32_t word = 0, value = 0, mask = 0, offset, last, width;
     unsigned type;
@@ -359,10 +345,9 @@ static int is_key_char(unsigned char c) {
 }
 
 /* Returns 1 when `line` (trimmed, not empty) was a key line and has been handled. */
-static int try_key_line(parse_state *state, duskmere_cheat *cheat, const unsigned char *line,
-                        size_t length) {
-    const unsigned char *equals = (const unsigned char *)memchr(line, '=', length);
-    const unsigned char *value;
+static int try_key_line(parse_state* state, duskmere_cheat* cheat, const unsigned char* line, size_t length) {
+    const unsigned char* equals = (const unsigned char*)memchr(line, '=', length);
+    const unsigned char* value;
     size_t key_length, value_length, i;
     if (!equals) return 0;
     key_length = (size_t)(equals - line);
@@ -377,19 +362,18 @@ static int try_key_line(parse_state *state, duskmere_cheat *cheat, const unsigne
     return 1;
 }
 
-int duskmere_cheats_parse(const char *text, size_t length, duskmere_cheat_set *set) {
-    const unsigned char *bytes = (const unsigned char *)text;
+int duskmere_cheats_parse(const char* text, size_t length, duskmere_cheat_set* set) {
+    const unsigned char* bytes = (const unsigned char*)text;
     parse_state state;
     size_t position = 0;
     memset(&state, 0, sizeof state);
     if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) position = 3;
 
     while (position < length) {
-        const unsigned char *newline =
-            (const unsigned char *)memchr(bytes + position, '\n', length - position);
+        const unsigned char* newline = (const unsigned char*)memchr(bytes + position, '\n', length - position);
         size_t line_start = position;
         size_t line_end = newline ? (size_t)(newline - bytes) : length;
-        const unsigned char *line = bytes + line_start;
+        const unsigned char* line = bytes + line_start;
         size_t line_length = line_end - line_start;
         position = newline ? line_end + 1 : length;
 
@@ -409,7 +393,7 @@ int duskmere_cheats_parse(const char *text, size_t length, duskmere_cheat_set *s
     return 1;
 }
 
-void duskmere_cheats_free(duskmere_cheat_set *set) {
+void duskmere_cheats_free(duskmere_cheat_set* set) {
     if (!set) return;
     free(set->cheats);
     set->cheats = NULL;
@@ -417,27 +401,33 @@ void duskmere_cheats_free(duskmere_cheat_set *set) {
     set->capacity = 0;
 }
 
-void duskmere_cheat_apply(const duskmere_cheat *cheat, const duskmere_cheat_memory *memory) {
+void duskmere_cheat_apply(const duskmere_cheat* cheat, const duskmere_cheat_memory* memory) {
     /* A record that did not come from the parser may claim more codes than it holds. */
-    size_t count = cheat->code_count < DUSKMERE_CHEAT_MAX_CODES ? cheat->code_count
-                                                                : DUSKMERE_CHEAT_MAX_CODES;
+    size_t count = cheat->code_count < DUSKMERE_CHEAT_MAX_CODES ? cheat->code_count : DUSKMERE_CHEAT_MAX_CODES;
     size_t i = 0;
     while (i < count) {
-        const duskmere_cheat_code *code = &cheat->codes[i];
+        const duskmere_cheat_code* code = &cheat->codes[i];
         uint32_t v = code->value;
         if (code->mask)
             v = ((uint32_t)code->mask & (cheat->value << code->shift)) |
                 ((uint32_t)code->value & ~(uint32_t)code->mask);
         v &= 0xFFFFu;
         if (is_condition(code->type)) {
-            uint32_t m = code->type >= 0xE0 ? memory->read8(code->address)
-                                            : memory->read16(code->address);
+            uint32_t m = code->type >= 0xE0 ? memory->read8(code->address) : memory->read16(code->address);
             int holds;
             switch (code->type & 0x0F) {
-            case 0: holds = m == v; break;
-            case 1: holds = m != v; break;
-            case 2: holds = m < v; break;
-            default: holds = m > v; break;
+            case 0:
+                holds = m == v;
+                break;
+            case 1:
+                holds = m != v;
+                break;
+            case 2:
+                holds = m < v;
+                break;
+            default:
+                holds = m > v;
+                break;
             }
             /* A false condition skips one code; a slide was merged into its
              * code at parse time, so it is skipped whole. */
@@ -462,6 +452,6 @@ void duskmere_cheat_apply(const duskmere_cheat *cheat, const duskmere_cheat_memo
     }
 }
 
-int duskmere_cheat_choice_valid(const duskmere_cheat *cheat, uint32_t value) {
+int duskmere_cheat_choice_valid(const duskmere_cheat* cheat, uint32_t value) {
     return chosen_value_allowed(cheat, value);
 }

@@ -50,13 +50,13 @@ typedef uint32_t duskmere_cheat_value_kind;
 
 /* One accepted code line. A slide (type 50) is merged into the code after it. */
 typedef struct duskmere_cheat_code {
-    uint32_t address;    /* 0x80000000 + the 24-bit offset of the first word */
-    uint16_t value;      /* the value word, wildcard digits read as 0 */
-    uint16_t value_step; /* slide: added to the value per repetition */
-    uint16_t mask;       /* 0xF at every wildcard digit of the value word */
-    uint8_t shift;       /* lowest set bit of mask: 0, 4, 8 or 12 */
-    uint8_t type;        /* 0x30, 0x80, 0xD0-0xD3 or 0xE0-0xE3 */
-    uint8_t count;       /* slide repetitions 1-255; 0 without a slide */
+    uint32_t address;     /* 0x80000000 + the 24-bit offset of the first word */
+    uint16_t value;       /* the value word, wildcard digits read as 0 */
+    uint16_t value_step;  /* slide: added to the value per repetition */
+    uint16_t mask;        /* 0xF at every wildcard digit of the value word */
+    uint8_t shift;        /* lowest set bit of mask: 0, 4, 8 or 12 */
+    uint8_t type;         /* 0x30, 0x80, 0xD0-0xD3 or 0xE0-0xE3 */
+    uint8_t count;        /* slide repetitions 1-255; 0 without a slide */
     uint8_t address_step; /* slide: added to the address per repetition */
 } duskmere_cheat_code;
 
@@ -69,9 +69,9 @@ typedef struct duskmere_cheat_option {
 typedef struct duskmere_cheat {
     char name[DUSKMERE_CHEAT_NAME_SIZE];               /* between the header's brackets */
     char description[DUSKMERE_CHEAT_DESCRIPTION_SIZE]; /* last Description line */
-    const char *reason; /* NULL when usable; constant text, never freed */
-    size_t start;       /* offset of the header line (before its leading white space) */
-    size_t end;         /* offset of the next header line, or the text length */
+    const char* reason;                                /* NULL when usable; constant text, never freed */
+    size_t start;                                      /* offset of the header line (before its leading white space) */
+    size_t end;                                        /* offset of the next header line, or the text length */
     size_t code_count;
     duskmere_cheat_code codes[DUSKMERE_CHEAT_MAX_CODES];
     duskmere_cheat_value_kind value_kind;
@@ -84,7 +84,7 @@ typedef struct duskmere_cheat {
 
 /* Caller-owned; zero-fill it before the first parse. */
 typedef struct duskmere_cheat_set {
-    duskmere_cheat *cheats;
+    duskmere_cheat* cheats;
     size_t count;
     size_t capacity;
 } duskmere_cheat_set;
@@ -101,16 +101,16 @@ typedef struct duskmere_cheat_memory {
  * needed) that is not ignored, in text order. Returns 1 once the whole text
  * has been read, 0 when the array could not grow; the set then keeps every
  * record added so far, each complete, and must still be freed. */
-int duskmere_cheats_parse(const char *text, size_t length, duskmere_cheat_set *set);
+int duskmere_cheats_parse(const char* text, size_t length, duskmere_cheat_set* set);
 
 /* Releases the array; harmless on a zero-filled set. */
-void duskmere_cheats_free(duskmere_cheat_set *set);
+void duskmere_cheats_free(duskmere_cheat_set* set);
 
 /* Runs the cheat's codes once. It does not look at `reason`. */
-void duskmere_cheat_apply(const duskmere_cheat *cheat, const duskmere_cheat_memory *memory);
+void duskmere_cheat_apply(const duskmere_cheat* cheat, const duskmere_cheat_memory* memory);
 
 /* 1 when `value` may be chosen for the cheat, else 0. */
-int duskmere_cheat_choice_valid(const duskmere_cheat *cheat, uint32_t value);
+int duskmere_cheat_choice_valid(const duskmere_cheat* cheat, uint32_t value);
 
 #ifdef __cplusplus
 }

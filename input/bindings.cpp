@@ -29,9 +29,7 @@ std::string lower(std::string text) {
     return text;
 }
 
-std::string withoutComment(std::string const& line) {
-    return line.substr(0, line.find_first_of(commentStart));
-}
+std::string withoutComment(std::string const& line) { return line.substr(0, line.find_first_of(commentStart)); }
 
 // The value of an entry line that keyIndex accepted.
 std::string entryValue(std::string const& line) {
@@ -57,9 +55,22 @@ Bindings fromLines(std::vector<std::string> const& fileLines) {
 
 Bindings defaultBindings() {
     return Bindings{{
-        "dpup", "dpdown", "dpleft", "dpright", "a", "b", "x", "y",
-        "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger",
-        "leftstick", "rightstick", "start", "back",
+        "dpup",
+        "dpdown",
+        "dpleft",
+        "dpright",
+        "a",
+        "b",
+        "x",
+        "y",
+        "leftshoulder",
+        "rightshoulder",
+        "lefttrigger",
+        "righttrigger",
+        "leftstick",
+        "rightstick",
+        "start",
+        "back",
     }};
 }
 

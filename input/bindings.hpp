@@ -21,23 +21,43 @@ struct Bindings {
 // Key of each slot in input.ini, in slot order.
 inline constexpr std::array<char const*, 16> bindingKeys{
     "up", "down", "left", "right", "cross", "circle", "square", "triangle",
-    "l1", "r1", "l2", "r2", "l3", "r3", "start", "select",
+    "l1", "r1",   "l2",   "r2",    "l3",    "r3",     "start",  "select",
 };
 
 // What the Controls page calls each slot.
 inline constexpr std::array<char const*, 16> bindingLabels{
     "Up", "Down", "Left", "Right", "Cross", "Circle", "Square", "Triangle",
-    "L1", "R1", "L2", "R2", "L3", "R3", "Start", "Select",
+    "L1", "R1",   "L2",   "R2",    "L3",    "R3",     "Start",  "Select",
 };
 
 // The SDL 3 gamepad names offered on the Controls page; the empty one last
 // stands for "Unbound". Stored values are never checked against this list:
 // the game may accept more than we offer.
 inline constexpr std::array<char const*, 25> bindingSources{
-    "a", "b", "x", "y", "back", "start", "leftshoulder", "rightshoulder",
-    "lefttrigger", "righttrigger", "leftstick", "rightstick",
-    "dpup", "dpdown", "dpleft", "dpright",
-    "leftx-", "leftx+", "lefty-", "lefty+", "rightx-", "rightx+", "righty-", "righty+",
+    "a",
+    "b",
+    "x",
+    "y",
+    "back",
+    "start",
+    "leftshoulder",
+    "rightshoulder",
+    "lefttrigger",
+    "righttrigger",
+    "leftstick",
+    "rightstick",
+    "dpup",
+    "dpdown",
+    "dpleft",
+    "dpright",
+    "leftx-",
+    "leftx+",
+    "lefty-",
+    "lefty+",
+    "rightx-",
+    "rightx+",
+    "righty-",
+    "righty+",
     "",
 };
 

@@ -95,8 +95,6 @@ void KeyCapture::restoreDefaults(Keyboard& keyboard, bool& dirty) {
     dirty = true;
 }
 
-void KeyCapture::otherPageShown() {
-    captureAction = -1;
-}
+void KeyCapture::otherPageShown() { captureAction = -1; }
 
 } // namespace launcher

@@ -23,18 +23,14 @@ std::string trim(std::string const& text) {
     return text.substr(first, last - first + 1);
 }
 
-char lowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string lower(std::string text) {
     for (char& c : text) c = lowerChar(c);
     return text;
 }
 
-std::string orEmpty(char const* text) {
-    return text ? text : "";
-}
+std::string orEmpty(char const* text) { return text ? text : ""; }
 
 char const* const* row(std::size_t action) {
     return action < buttonCount ? duskmere_button_rows[action] : duskmere_strafe_rows[action - buttonCount];
@@ -46,19 +42,13 @@ std::string headerName(std::string const& trimmed) {
     return lower(trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
 }
 
-bool isComment(std::string const& trimmed) {
-    return trimmed.front() == ';' || trimmed.front() == '#';
-}
+bool isComment(std::string const& trimmed) { return trimmed.front() == ';' || trimmed.front() == '#'; }
 
 } // namespace
 
-char const* actionKey(std::size_t action) {
-    return row(action)[0];
-}
+char const* actionKey(std::size_t action) { return row(action)[0]; }
 
-char const* actionLabel(std::size_t action) {
-    return row(action)[1];
-}
+char const* actionLabel(std::size_t action) { return row(action)[1]; }
 
 Keyboard defaultKeyboard() {
     Keyboard keyboard;
@@ -189,8 +179,7 @@ Keyboard loadKeyboard(std::filesystem::path const& workspace) {
 
     for (std::size_t action = 0; action < buttonCount; ++action) {
         auto const& pair = result.keys[action];
-        if (!same(pair.primary, orEmpty(duskmere_button_rows[action][4])) || !pair.secondary.empty())
-            return result;
+        if (!same(pair.primary, orEmpty(duskmere_button_rows[action][4])) || !pair.secondary.empty()) return result;
     }
     return defaultKeyboard();
 }
@@ -215,7 +204,8 @@ void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboa
     for (std::size_t action = buttonCount; action < actionCount; ++action)
         own.emplace_back(actionKey(action), format(keyboard.keys[action]));
     for (std::size_t button = 0; button < keyboard.mouse.size(); ++button)
-        own.emplace_back(duskmere_mouse_rows[button][0], keyboard.mouse[button].empty() ? "None" : keyboard.mouse[button]);
+        own.emplace_back(duskmere_mouse_rows[button][0],
+                         keyboard.mouse[button].empty() ? "None" : keyboard.mouse[button]);
 
     auto const path = filePath(workspace);
     auto fileLines = binding_detail::lines(path);

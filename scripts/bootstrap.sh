@@ -22,7 +22,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxss-dev
   libxfixes-dev libxtst-dev libxkbcommon-dev libgl-dev libegl-dev libdbus-1-dev
   xvfb xauth xdotool zenity mesa-utils libgl1-mesa-dri imagemagick x11-utils
-  clang libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates
+  clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates
 )
 
 if [ ! -r /etc/debian_version ]; then

@@ -27,8 +27,8 @@ std::string postFxList(PostFx const& fx) {
     out.imbue(std::locale::classic());
     out.precision(9);
     out << "1";
-    for (float value : {fx.exposure, fx.contrast, fx.saturation, fx.grain, fx.dither, fx.bloom, fx.scanlines, fx.mask,
-                        fx.curvature})
+    for (float value :
+         {fx.exposure, fx.contrast, fx.saturation, fx.grain, fx.dither, fx.bloom, fx.scanlines, fx.mask, fx.curvature})
         out << ',' << static_cast<double>(value);
     return out.str();
 }

@@ -91,12 +91,9 @@ std::string invalidSetting(Settings const& s) {
         Range<std::int32_t> range;
     };
     IntCheck const ints[] = {
-        {"Aspect ratio", s.aspectRatio, aspectRatioRange},
-        {"Resolution scale", s.supersampling, supersamplingRange},
-        {"FMV filtering", s.fmvFilter, fmvFilterRange},
-        {"Volume", s.volume, volumeRange},
-        {"Target frame rate", s.targetFps, targetFpsRange},
-        {"Field of view", s.fieldOfView, fieldOfViewRange},
+        {"Aspect ratio", s.aspectRatio, aspectRatioRange},    {"Resolution scale", s.supersampling, supersamplingRange},
+        {"FMV filtering", s.fmvFilter, fmvFilterRange},       {"Volume", s.volume, volumeRange},
+        {"Target frame rate", s.targetFps, targetFpsRange},   {"Field of view", s.fieldOfView, fieldOfViewRange},
         {"Draw distance", s.drawDistance, drawDistanceRange},
     };
     for (auto const& check : ints) {

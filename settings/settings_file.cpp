@@ -6,8 +6,8 @@
 #include <clocale>
 #include <cmath>
 #include <fstream>
-#include <locale.h>
 #include <limits>
+#include <locale.h>
 #include <map>
 #include <sstream>
 #include <stdexcept>

@@ -33,11 +33,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Runs a tool with its output in a file and returns the first word it printed.
-std::string runTool(std::vector<std::string> const& args, std::filesystem::path const& output)
-{
+std::string runTool(std::vector<std::string> const& args, std::filesystem::path const& output) {
     std::vector<char*> argv;
-    for (auto const& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (auto const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -45,23 +43,19 @@ std::string runTool(std::vector<std::string> const& args, std::filesystem::path 
     pid_t pid = 0;
     int const spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return {};
+    if (spawned != 0) return {};
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     std::ifstream in(output);
     std::string word;
     in >> word;
     // openssl prints "SHA2-256(file)= digest"
-    if (word.find('(') != std::string::npos)
-        in >> word;
+    if (word.find('(') != std::string::npos) in >> word;
     return word;
 }
 
-double best(std::function<std::string()> const& hash, std::string& digest)
-{
+double best(std::function<std::string()> const& hash, std::string& digest) {
     double fastest = 1e9;
     for (int round = 0; round < 3; ++round) {
         auto const start = Clock::now();
@@ -74,8 +68,7 @@ double best(std::function<std::string()> const& hash, std::string& digest)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     long const mebibytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 256;
     auto const dir = std::filesystem::temp_directory_path() / ("duskmere-sha-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -86,8 +79,7 @@ int main(int argc, char** argv)
         std::vector<std::uint64_t> chunk(1 << 17);
         std::ofstream out(file, std::ios::binary);
         for (long written = 0; written < mebibytes; ++written) {
-            for (auto& word : chunk)
-                word = random();
+            for (auto& word : chunk) word = random();
             out.write(reinterpret_cast<char const*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * 8));
         }
     }
@@ -97,7 +89,11 @@ int main(int argc, char** argv)
     std::string ours, coreutils, openssl;
     double const tOurs = best([&] { return launcher::readiness_detail::fileDigest(file); }, ours);
     double const tCoreutils = best([&] { return runTool({"sha256sum", file.string()}, output); }, coreutils);
-    double const tOpenssl = best([&] { return runTool({"openssl", "dgst", "-sha256", file.string()}, output); }, openssl);
+    double const tOpenssl = best(
+        [&] {
+            return runTool({"openssl", "dgst", "-sha256", file.string()}, output);
+        },
+        openssl);
 
     double const mib = static_cast<double>(mebibytes);
     std::printf("SHA-256 of a %ld MiB file (page cache warm, best of 3)%s\n", mebibytes, BENCH_VARIANT);

@@ -61,8 +61,8 @@ void measure(char const* title, std::string const& text, int runs, F&& parse) {
     std::sort(ms.begin(), ms.end());
     double const median = ms[ms.size() / 2];
     double const megabytes = static_cast<double>(text.size()) / 1048576.0;
-    std::printf("%-34s %8zu records  median %8.2f ms/parse  min %8.2f ms  %8.2f ms/MiB  %8.1f MiB/s\n", title,
-                records, median, ms.front(), median / megabytes, megabytes / (median / 1000.0));
+    std::printf("%-34s %8zu records  median %8.2f ms/parse  min %8.2f ms  %8.2f ms/MiB  %8.1f MiB/s\n", title, records,
+                median, ms.front(), median / megabytes, megabytes / (median / 1000.0));
 }
 
 std::size_t engineParse(std::string const& text) {

@@ -7,17 +7,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-#define CHECK(condition)                                                                    \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            fprintf(stderr, "invariant failed at line %d: %s\n", __LINE__, #condition);     \
-            abort();                                                                        \
-        }                                                                                   \
+#define CHECK(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            fprintf(stderr, "invariant failed at line %d: %s\n", __LINE__, #condition);                                \
+            abort();                                                                                                   \
+        }                                                                                                              \
     } while (0)
 
-static const char *const reasons[] = {
+static const char* const reasons[] = {
     "Assembly and other non-GameShark codes are not supported.",
     "Codes that need manual activation are not supported.",
     "Has a line that is not a GameShark code.",
@@ -62,13 +62,13 @@ static const duskmere_cheat_memory memory = {read8, read16, write8, write16};
 static int is_space(uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
 static int is_condition(uint8_t type) { return (type >= 0xD0 && type <= 0xD3) || (type >= 0xE0 && type <= 0xE3); }
 
-static void check_text(const char *text, size_t size, size_t limit) {
-    const char *nul = memchr(text, '\0', size);
+static void check_text(const char* text, size_t size, size_t limit) {
+    const char* nul = memchr(text, '\0', size);
     CHECK(nul != NULL);
     CHECK((size_t)(nul - text) <= limit);
 }
 
-static void check_code(const duskmere_cheat_code *code) {
+static void check_code(const duskmere_cheat_code* code) {
     uint32_t width = (code->type == 0x30 || code->type >= 0xE0) ? 1u : 2u;
     uint32_t offset, last;
     CHECK(code->type == 0x30 || code->type == 0x80 || is_condition(code->type));
@@ -92,16 +92,16 @@ static void check_code(const duskmere_cheat_code *code) {
     }
 }
 
-int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     duskmere_cheat_set set = {0};
     size_t base = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
     size_t i, k;
     size_t previous_end = base;
 
-    CHECK(duskmere_cheats_parse((const char *)data, size, &set) == 1);
+    CHECK(duskmere_cheats_parse((const char*)data, size, &set) == 1);
     CHECK(set.count <= set.capacity);
     for (i = 0; i < set.count; ++i) {
-        const duskmere_cheat *cheat = &set.cheats[i];
+        const duskmere_cheat* cheat = &set.cheats[i];
         size_t at = cheat->start;
         duskmere_cheat copy;
 

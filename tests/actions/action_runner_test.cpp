@@ -30,8 +30,7 @@ std::string const fixtures = ACTIONS_FIXTURES;
 std::string const cheatText = "[Infinite health]\n3001A000 01\n[Moon jump]\n3001A004 02\n[Broken]\n80000000 FFFF\n";
 
 // Every file below the workspace with its contents, to show that nothing changed.
-std::map<std::string, std::string> snapshot(fs::path const& root)
-{
+std::map<std::string, std::string> snapshot(fs::path const& root) {
     std::map<std::string, std::string> files;
     for (auto const& entry : fs::recursive_directory_iterator(root))
         files[fs::relative(entry.path(), root).string()] = entry.is_regular_file() ? readFile(entry.path()) : "<dir>";
@@ -41,44 +40,37 @@ std::map<std::string, std::string> snapshot(fs::path const& root)
 class Runner : public ::testing::Test {
 protected:
     Runner()
-        : ws(workspace.path.string())
-        , runner(std::make_unique<ActionRunner>("/bin/sh", fixtures + "/backend.sh", ws))
-    {
+        : ws(workspace.path.string()), runner(std::make_unique<ActionRunner>("/bin/sh", fixtures + "/backend.sh", ws)) {
     }
 
     fs::path file(std::string const& relative) const { return workspace.path / relative; }
 
-    void installGame() const
-    {
+    void installGame() const {
         fs::create_directories(file("build-release"));
         fs::copy_file(fixtures + "/game.sh", file("build-release/DuskmereGame"), fs::copy_options::overwrite_existing);
         writeFile(file(".build-ready"),
-            launcher::readiness_detail::fileDigest(file("build-release/DuskmereGame")) + "\n");
+                  launcher::readiness_detail::fileDigest(file("build-release/DuskmereGame")) + "\n");
         ASSERT_TRUE(launcher::ready(workspace.path));
     }
 
-    void start(std::string const& action, std::vector<std::string> arguments = {})
-    {
+    void start(std::string const& action, std::vector<std::string> arguments = {}) {
         runner->start(action, settings, bindings, keyboard, cheats, std::move(arguments));
     }
 
     // Waits for the worker to store its result; a test never hangs for good.
-    void waitUntilFinished() const
-    {
+    void waitUntilFinished() const {
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             {
                 std::lock_guard lock(runner->mutex);
-                if (runner->finished)
-                    return;
+                if (runner->finished) return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         FAIL() << "the action did not finish within a minute";
     }
 
-    ActionRunner::Completion complete()
-    {
+    ActionRunner::Completion complete() {
         waitUntilFinished();
         auto completion = runner->takeCompletion();
         EXPECT_TRUE(completion.has_value());
@@ -94,8 +86,7 @@ protected:
     launcher::Cheats cheats;
 };
 
-TEST_F(Runner, StartsIdle)
-{
+TEST_F(Runner, StartsIdle) {
     EXPECT_EQ(runner->python, "/bin/sh");
     EXPECT_EQ(runner->workspace, ws);
     EXPECT_EQ(runner->workspacePath, workspace.path);
@@ -105,8 +96,7 @@ TEST_F(Runner, StartsIdle)
     EXPECT_FALSE(runner->takeCompletion().has_value());
 }
 
-TEST_F(Runner, CompletionIsDeliveredOnceAndBusyLastsUntilItIsTaken)
-{
+TEST_F(Runner, CompletionIsDeliveredOnceAndBusyLastsUntilItIsTaken) {
     writeFile(file("hold"), "");
     start("setup", {"setup", "--disc", "no-marker"});
     EXPECT_TRUE(runner->isBusy());
@@ -136,8 +126,7 @@ TEST_F(Runner, CompletionIsDeliveredOnceAndBusyLastsUntilItIsTaken)
     EXPECT_FALSE(runner->takeCompletion().has_value());
 }
 
-TEST_F(Runner, SetupRunsTheBackendInTheWorkspace)
-{
+TEST_F(Runner, SetupRunsTheBackendInTheWorkspace) {
     std::string const logPath = ws + "/launcher-process.log";
     struct Case {
         std::vector<std::string> arguments;
@@ -147,8 +136,10 @@ TEST_F(Runner, SetupRunsTheBackendInTheWorkspace)
     };
     Case const cases[] = {
         {{"setup", "--disc", "fail"}, 4, "Process exited with code 4. See " + logPath, false},
-        {{"setup", "--disc", "no-marker", "--bios", "/bios dir/scph 1001.bin"}, -1,
-            "Setup finished but build is not ready", false},
+        {{"setup", "--disc", "no-marker", "--bios", "/bios dir/scph 1001.bin"},
+         -1,
+         "Setup finished but build is not ready",
+         false},
         {{"setup", "--disc", "install"}, 0, "Disc setup complete.", true},
     };
     fs::copy_file(fixtures + "/game.sh", file("game-source"));
@@ -162,15 +153,13 @@ TEST_F(Runner, SetupRunsTheBackendInTheWorkspace)
         EXPECT_EQ(launcher::ready(workspace.path), c.ready);
 
         std::string expected = "backend arg: --workspace\nbackend arg: " + ws + "\n";
-        for (auto const& argument : c.arguments)
-            expected += "backend arg: " + argument + "\n";
+        for (auto const& argument : c.arguments) expected += "backend arg: " + argument + "\n";
         expected += "backend cwd: " + ws + "\n";
         EXPECT_EQ(readFile(file("launcher-process.log")).substr(0, expected.size()), expected);
     }
 }
 
-TEST_F(Runner, PlayIsRefusedWithoutAReadyBuildAndTouchesNothing)
-{
+TEST_F(Runner, PlayIsRefusedWithoutAReadyBuildAndTouchesNothing) {
     writeFile(file("build-release/settings.toml"), "# the player's file\n");
     writeFile(file("build-release/input.ini"), "[mapping]\n");
     cheats = launcher::parseCheats(cheatText);
@@ -198,8 +187,7 @@ TEST_F(Runner, PlayIsRefusedWithoutAReadyBuildAndTouchesNothing)
     }
 }
 
-TEST_F(Runner, PlaySavesEverythingThenRunsTheGame)
-{
+TEST_F(Runner, PlaySavesEverythingThenRunsTheGame) {
     installGame();
     settings.volume = 42;
     settings.frameUnlock = false;
@@ -219,8 +207,7 @@ TEST_F(Runner, PlaySavesEverythingThenRunsTheGame)
         ASSERT_EQ(cheats.entries.size(), 3u);
         ASSERT_TRUE(cheats.entries[0].reason.empty());
         ASSERT_FALSE(cheats.entries[2].reason.empty());
-        for (std::size_t i : c.ticked)
-            cheats.entries[i].enabled = true;
+        for (std::size_t i : c.ticked) cheats.entries[i].enabled = true;
 
         start("play");
         auto const completion = complete();
@@ -228,8 +215,9 @@ TEST_F(Runner, PlaySavesEverythingThenRunsTheGame)
         EXPECT_EQ(completion.status, 0) << c.what;
         EXPECT_EQ(completion.message, "Game closed. Ready to play.") << c.what;
 
-        std::string expected = "arg: " + ws + "/build-release/DuskmereGame\narg: --no-launcher\narg: --game\narg: " +
-                               ws + "/game.toml\ncwd: " + ws + "\n" +
+        std::string expected = "arg: " + ws +
+                               "/build-release/DuskmereGame\narg: --no-launcher\narg: --game\narg: " + ws +
+                               "/game.toml\ncwd: " + ws + "\n" +
                                "saved: build-release/settings.toml\nsaved: build-release/input.ini\n"
                                "saved: build-release/keybinds.ini\n";
         if (*c.cheatFile != '\0')
@@ -246,8 +234,7 @@ TEST_F(Runner, PlaySavesEverythingThenRunsTheGame)
     }
 }
 
-TEST_F(Runner, AGameThatFailsReportsItsExitCode)
-{
+TEST_F(Runner, AGameThatFailsReportsItsExitCode) {
     installGame();
     writeFile(file("game-exit-code"), "3\n");
     start("play");
@@ -256,8 +243,7 @@ TEST_F(Runner, AGameThatFailsReportsItsExitCode)
     EXPECT_EQ(completion.message, "Process exited with code 3. See " + ws + "/launcher-process.log");
 }
 
-TEST_F(Runner, SaveWritesTheStoresAndRemovesStaleCheatFiles)
-{
+TEST_F(Runner, SaveWritesTheStoresAndRemovesStaleCheatFiles) {
     cheats = launcher::parseCheats(cheatText);
     cheats.entries[1].enabled = true;
     start("save");
@@ -279,15 +265,13 @@ TEST_F(Runner, SaveWritesTheStoresAndRemovesStaleCheatFiles)
 // A store whose file cannot be written (here a folder with something in it
 // stands where the file belongs) fails the action, and the stores after it
 // in the order are left as they were.
-TEST_F(Runner, TheFirstFailingSaveStopsTheRest)
-{
+TEST_F(Runner, TheFirstFailingSaveStopsTheRest) {
     std::vector<std::string> const order{"settings.toml", "input.ini", "keybinds.ini", "cheats_enabled.txt"};
     for (std::size_t blocked = 0; blocked < order.size(); ++blocked) {
         for (std::string const& action : {std::string("save"), std::string("play")}) {
             fs::remove_all(file("build-release"));
             fs::remove(file(".build-ready"));
-            if (action == "play")
-                installGame();
+            if (action == "play") installGame();
             writeFile(file("build-release") / order[blocked] / "keep", "");
             cheats = launcher::parseCheats(cheatText);
             cheats.entries[0].enabled = true;
@@ -310,8 +294,7 @@ TEST_F(Runner, TheFirstFailingSaveStopsTheRest)
     }
 }
 
-TEST_F(Runner, DestroyingTheRunnerWaitsForTheRunningAction)
-{
+TEST_F(Runner, DestroyingTheRunnerWaitsForTheRunningAction) {
     writeFile(file("hold"), "");
     start("setup", {"setup", "--disc", "fail"});
     std::thread release([this] {

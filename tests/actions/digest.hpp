@@ -7,8 +7,7 @@
 
 namespace actions_test {
 
-inline std::string hex(unsigned char const (&digest)[PSX_SHA256_DIGEST_SIZE])
-{
+inline std::string hex(unsigned char const (&digest)[PSX_SHA256_DIGEST_SIZE]) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text;
     for (unsigned char byte : digest) {
@@ -18,19 +17,16 @@ inline std::string hex(unsigned char const (&digest)[PSX_SHA256_DIGEST_SIZE])
     return text;
 }
 
-inline std::string oneShot(std::string const& message)
-{
+inline std::string oneShot(std::string const& message) {
     unsigned char digest[PSX_SHA256_DIGEST_SIZE];
     psx_sha256_compute(message.data(), message.size(), digest);
     return hex(digest);
 }
 
 // A byte pattern that does not repeat within a block, so a misplaced byte shows.
-inline std::string pattern(std::size_t size)
-{
+inline std::string pattern(std::size_t size) {
     std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 31 + 7) & 0xff);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + 7) & 0xff);
     return bytes;
 }
 

@@ -19,26 +19,23 @@ using actions_test::TempDir;
 using launcher::ActionRunner;
 namespace fs = std::filesystem;
 
-ActionRunner::Completion complete(ActionRunner& runner)
-{
+ActionRunner::Completion complete(ActionRunner& runner) {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (auto completion = runner.takeCompletion())
-            return *completion;
+        if (auto completion = runner.takeCompletion()) return *completion;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ADD_FAILURE() << "the action did not finish within two minutes";
     return {};
 }
 
-TEST(EndToEnd, SetupThenPlayWithTheStandIns)
-{
+TEST(EndToEnd, SetupThenPlayWithTheStandIns) {
     TempDir scratch;
     fs::path const ws = scratch.path / "workspace";
     std::string const log = (ws / "launcher-process.log").string();
     fs::create_directory(ws);
-    launcher::Result const made =
-        launcher::process_detail::run({PYTHON, DEMO_DIR "/make_workspace.py", ws.string()}, scratch.path.string(), nullptr);
+    launcher::Result const made = launcher::process_detail::run({PYTHON, DEMO_DIR "/make_workspace.py", ws.string()},
+                                                                scratch.path.string(), nullptr);
     ASSERT_EQ(made.status, 0) << readFile(scratch.path / "launcher-process.log");
 
     SDL_setenv_unsafe("DUSKMERE_STANDIN_FAST", "1", 1);
@@ -78,7 +75,7 @@ TEST(EndToEnd, SetupThenPlayWithTheStandIns)
 
     launcher::Cheats cheats = launcher::loadCheats(ws);
     auto usable = std::find_if(cheats.entries.begin(), cheats.entries.end(),
-        [](launcher::CheatEntry const& entry) { return entry.reason.empty(); });
+                               [](launcher::CheatEntry const& entry) { return entry.reason.empty(); });
     ASSERT_NE(usable, cheats.entries.end());
     usable->enabled = true;
     runner.start("play", settings, bindings, keyboard, cheats, {});

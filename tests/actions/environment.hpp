@@ -10,8 +10,7 @@
 namespace actions_test {
 
 // The NUL-separated entries of a /proc/PID/environ copy.
-inline std::map<std::string, std::string> parseEnviron(std::string const& bytes)
-{
+inline std::map<std::string, std::string> parseEnviron(std::string const& bytes) {
     std::map<std::string, std::string> variables;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -24,8 +23,7 @@ inline std::map<std::string, std::string> parseEnviron(std::string const& bytes)
     return variables;
 }
 
-inline std::map<std::string, std::string> launcherEnvironment()
-{
+inline std::map<std::string, std::string> launcherEnvironment() {
     std::map<std::string, std::string> variables;
     char** const all = SDL_GetEnvironmentVariables(SDL_GetEnvironment());
     for (char** entry = all; entry != nullptr && *entry != nullptr; ++entry) {

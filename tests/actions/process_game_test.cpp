@@ -13,14 +13,13 @@
 
 namespace {
 
-using actions_test::parseEnviron;
 using actions_test::launcherEnvironment;
+using actions_test::parseEnviron;
 
 using actions_test::readFile;
 using actions_test::TempDir;
 
-TEST(ProcessGame, SettingsGiveTheChildTheTwentyGameVariables)
-{
+TEST(ProcessGame, SettingsGiveTheChildTheTwentyGameVariables) {
     TempDir workspace;
     std::string const child = ACTIONS_FIXTURES "/child.sh";
     SDL_setenv_unsafe("DUSKMERE_VOLUME", "inherited", 1);
@@ -32,8 +31,7 @@ TEST(ProcessGame, SettingsGiveTheChildTheTwentyGameVariables)
     EXPECT_EQ(game.status, 0);
     EXPECT_EQ(game.message, "Game closed. Ready to play.");
     auto expected = launcherEnvironment();
-    for (auto const& [name, value] : launcher::gameEnvironment(settings, ""))
-        expected[name] = value;
+    for (auto const& [name, value] : launcher::gameEnvironment(settings, "")) expected[name] = value;
     auto const seen = parseEnviron(readFile(workspace.path / "child-environ"));
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(seen.at("DUSKMERE_VOLUME"), "35");

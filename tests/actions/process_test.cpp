@@ -15,8 +15,8 @@
 
 namespace {
 
-using actions_test::parseEnviron;
 using actions_test::launcherEnvironment;
+using actions_test::parseEnviron;
 
 using actions_test::readFile;
 using actions_test::TempDir;
@@ -30,15 +30,13 @@ protected:
     std::string ws() const { return workspace.path.string(); }
     std::string logPath() const { return (workspace.path / "launcher-process.log").string(); }
     std::string log() const { return readFile(workspace.path / "launcher-process.log"); }
-    std::map<std::string, std::string> childEnvironment() const
-    {
+    std::map<std::string, std::string> childEnvironment() const {
         return parseEnviron(readFile(workspace.path / "child-environ"));
     }
     TempDir workspace;
 };
 
-TEST_F(Process, ExitStatusesAndMessages)
-{
+TEST_F(Process, ExitStatusesAndMessages) {
     Variables const game{{"DUSKMERE_VOLUME", "50"}};
     struct Case {
         char const* code;
@@ -61,8 +59,7 @@ TEST_F(Process, ExitStatusesAndMessages)
     }
 }
 
-TEST_F(Process, OutputIsAppendedWithStandardErrorMerged)
-{
+TEST_F(Process, OutputIsAppendedWithStandardErrorMerged) {
     writeFile(workspace.path / "launcher-process.log", "earlier run\n");
     ASSERT_EQ(launcher::process_detail::run({child, "0", "first"}, ws(), nullptr).status, 0);
     ASSERT_EQ(launcher::process_detail::run({child, "3", "second"}, ws(), nullptr).status, 3);
@@ -73,19 +70,17 @@ TEST_F(Process, OutputIsAppendedWithStandardErrorMerged)
 
 // Paths and arguments are data: quotes, blanks, '$', ';' and the like reach
 // the child unchanged and are never run as commands.
-TEST_F(Process, WorkingDirectoryIsTheWorkspaceWhateverItsName)
-{
+TEST_F(Process, WorkingDirectoryIsTheWorkspaceWhateverItsName) {
     std::filesystem::path const odd = workspace.path / "it's a \"dir\" $(touch pwned); `touch pwned` & -x";
     std::filesystem::create_directory(odd);
-    std::vector<std::string> const arguments{
-        child, "0", "$(touch pwned)", "a b", "", "'quoted'", "--", "-", "*", "\\n;exit 9"};
+    std::vector<std::string> const arguments{child, "0", "$(touch pwned)", "a b", "", "'quoted'", "--",
+                                             "-",   "*", "\\n;exit 9"};
 
     launcher::Result const result = launcher::process_detail::run(arguments, odd.string(), nullptr);
     EXPECT_EQ(result.status, 0) << result.message;
 
     std::string expected;
-    for (std::size_t i = 2; i < arguments.size(); ++i)
-        expected += "arg: " + arguments[i] + "\n";
+    for (std::size_t i = 2; i < arguments.size(); ++i) expected += "arg: " + arguments[i] + "\n";
     expected += "cwd: " + odd.string() + "\nerr: standard error\ndone\n";
     EXPECT_EQ(readFile(odd / "launcher-process.log"), expected);
     EXPECT_TRUE(std::filesystem::exists(odd / "child-environ"));
@@ -93,8 +88,7 @@ TEST_F(Process, WorkingDirectoryIsTheWorkspaceWhateverItsName)
     EXPECT_FALSE(std::filesystem::exists(workspace.path / "pwned"));
 }
 
-TEST_F(Process, ARelativeProgramIsFoundFromTheWorkspace)
-{
+TEST_F(Process, ARelativeProgramIsFoundFromTheWorkspace) {
     std::filesystem::create_directories(workspace.path / "build-release");
     std::filesystem::copy_file(child, workspace.path / "build-release" / "game.sh");
     launcher::Result const result = launcher::process_detail::run({"build-release/game.sh", "0"}, ws(), nullptr);
@@ -102,8 +96,7 @@ TEST_F(Process, ARelativeProgramIsFoundFromTheWorkspace)
     EXPECT_NE(log().find("cwd: " + ws() + "\n"), std::string::npos);
 }
 
-TEST_F(Process, ProgramsAreLookedUpInPath)
-{
+TEST_F(Process, ProgramsAreLookedUpInPath) {
     launcher::Result const result = launcher::process_detail::run({"sh", "-c", "echo from-path"}, ws(), nullptr);
     EXPECT_EQ(result.status, 0) << result.message;
     EXPECT_EQ(log(), "from-path\n");
@@ -111,8 +104,7 @@ TEST_F(Process, ProgramsAreLookedUpInPath)
 
 // Changing into the workspace must not leave PWD or OLDPWD behind, whether
 // the launcher had them or not.
-TEST_F(Process, WithoutVariablesTheChildSeesTheLauncherEnvironment)
-{
+TEST_F(Process, WithoutVariablesTheChildSeesTheLauncherEnvironment) {
     SDL_setenv_unsafe("DUSKMERE_VOLUME", "inherited", 1);
     struct Case {
         char const* what;
@@ -141,23 +133,20 @@ TEST_F(Process, WithoutVariablesTheChildSeesTheLauncherEnvironment)
     SDL_unsetenv_unsafe("DUSKMERE_VOLUME");
 }
 
-TEST_F(Process, VariablesAreAddedToACopyAndReplaceInheritedOnes)
-{
+TEST_F(Process, VariablesAreAddedToACopyAndReplaceInheritedOnes) {
     SDL_setenv_unsafe("DUSKMERE_VOLUME", "inherited", 1);
     Variables const variables{{"DUSKMERE_VOLUME", "42"}, {"DUSKMERE_CHEATS_FILE", ""}, {"PSX_VSYNC", "1"}};
     ASSERT_EQ(launcher::process_detail::run({child, "0"}, ws(), &variables).status, 0);
 
     auto expected = launcherEnvironment();
-    for (auto const& [name, value] : variables)
-        expected[name] = value;
+    for (auto const& [name, value] : variables) expected[name] = value;
     EXPECT_EQ(childEnvironment(), expected);
     char const* const own = SDL_getenv("DUSKMERE_VOLUME");
     EXPECT_STREQ(own, "inherited") << "the launcher's own environment is left alone";
     SDL_unsetenv_unsafe("DUSKMERE_VOLUME");
 }
 
-TEST_F(Process, AVariableThatCannotBeSetStopsTheRun)
-{
+TEST_F(Process, AVariableThatCannotBeSetStopsTheRun) {
     Variables const variables{{"DUSKMERE_VOLUME", "1"}, {"BAD=NAME", "x"}, {"", "y"}};
     launcher::Result const result = launcher::process_detail::run({child, "0"}, ws(), &variables);
     EXPECT_EQ(result.status, -1);
@@ -166,8 +155,7 @@ TEST_F(Process, AVariableThatCannotBeSetStopsTheRun)
     EXPECT_FALSE(std::filesystem::exists(workspace.path / "child-environ"));
 }
 
-TEST_F(Process, FailuresOfTheLauncher)
-{
+TEST_F(Process, FailuresOfTheLauncher) {
     writeFile(workspace.path / "not-executable.sh", "#!/bin/sh\nexit 0\n");
     std::filesystem::create_directory(workspace.path / "a-directory");
     std::string const missingWorkspace = (workspace.path / "missing").string();
@@ -195,8 +183,7 @@ TEST_F(Process, FailuresOfTheLauncher)
     EXPECT_FALSE(std::filesystem::exists(missingWorkspace));
 }
 
-TEST_F(Process, ALogThatIsADirectoryCannotBeOpened)
-{
+TEST_F(Process, ALogThatIsADirectoryCannotBeOpened) {
     std::filesystem::create_directory(workspace.path / "launcher-process.log");
     launcher::Result const result = launcher::process_detail::run({child, "0"}, ws(), nullptr);
     EXPECT_EQ(result.status, -1);
@@ -205,10 +192,10 @@ TEST_F(Process, ALogThatIsADirectoryCannotBeOpened)
 
 // The log stream, the process and its pipes are released on every path; a
 // leaked descriptor would pile up over a long session of setups and games.
-TEST_F(Process, EveryPathReleasesItsFileDescriptors)
-{
+TEST_F(Process, EveryPathReleasesItsFileDescriptors) {
     auto const openDescriptors = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
     };
     Variables const bad{{"BAD=NAME", "x"}};
     Variables const good{{"DUSKMERE_VOLUME", "1"}};

@@ -21,21 +21,18 @@ using actions_test::writeFile;
 
 class Readiness : public ::testing::Test {
 protected:
-    void install(std::string const& executable, std::string const& marker)
-    {
+    void install(std::string const& executable, std::string const& marker) {
         writeFile(workspace.path / "build-release" / "DuskmereGame", executable);
         writeFile(workspace.path / ".build-ready", marker);
     }
     TempDir workspace;
 };
 
-TEST_F(Readiness, MarkerRules)
-{
+TEST_F(Readiness, MarkerRules) {
     std::string const game = pattern(5000);
     std::string const digest = oneShot(game);
     std::string upper = digest;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string wrongDigit = digest;
     wrongDigit[10] = 'g';
 
@@ -64,8 +61,7 @@ TEST_F(Readiness, MarkerRules)
     }
 }
 
-TEST_F(Readiness, MissingFiles)
-{
+TEST_F(Readiness, MissingFiles) {
     EXPECT_FALSE(launcher::ready(workspace.path)) << "nothing installed";
 
     std::string const game = pattern(100);
@@ -82,8 +78,7 @@ TEST_F(Readiness, MissingFiles)
     EXPECT_FALSE(launcher::ready(workspace.path / "no-such-workspace"));
 }
 
-TEST_F(Readiness, OneChangedByteMakesTheBuildNotReady)
-{
+TEST_F(Readiness, OneChangedByteMakesTheBuildNotReady) {
     std::string game = pattern(200000);
     install(game, oneShot(game));
     ASSERT_TRUE(launcher::ready(workspace.path));
@@ -95,14 +90,13 @@ TEST_F(Readiness, OneChangedByteMakesTheBuildNotReady)
 
 // The file is read in 64 KiB pieces; sizes at and around whole pieces must
 // hash as the whole buffer does, including the empty last read.
-TEST_F(Readiness, PieceBoundaries)
-{
+TEST_F(Readiness, PieceBoundaries) {
     for (std::size_t size : {0u, 1u, 65535u, 65536u, 65537u, 131072u, 3u * 65536u + 64u}) {
         std::string const game = pattern(size);
         install(game, oneShot(game) + "\n");
         EXPECT_TRUE(launcher::ready(workspace.path)) << size << " bytes";
         EXPECT_EQ(launcher::readiness_detail::fileDigest(workspace.path / "build-release" / "DuskmereGame"),
-            oneShot(game));
+                  oneShot(game));
     }
     EXPECT_EQ(oneShot(pattern(131072)), "2af5d3dffc8442daccee445639ed726c2148eb693ee20407214076bc65c14fc3");
 }

@@ -11,8 +11,7 @@ namespace {
 using actions_test::TempDir;
 using actions_test::writeFile;
 
-TEST(SetupStage, ProgressLines)
-{
+TEST(SetupStage, ProgressLines) {
     struct Case {
         char const* line;
         char const* stage;
@@ -49,26 +48,25 @@ TEST(SetupStage, ProgressLines)
         {"", ""},
         {"Checking the disc image", ""},
     };
-    for (auto const& c : cases)
-        EXPECT_EQ(launcher::setupStage(c.line), c.stage) << '"' << c.line << '"';
+    for (auto const& c : cases) EXPECT_EQ(launcher::setupStage(c.line), c.stage) << '"' << c.line << '"';
 }
 
 class Progress : public ::testing::Test {
 protected:
     std::filesystem::path logPath() const { return workspace.path / "launcher-process.log"; }
-    void append(std::string const& text) const
-    {
+    void append(std::string const& text) const {
         std::ofstream out(logPath(), std::ios::binary | std::ios::app);
         out << text;
     }
-    launcher::SetupProgress make() { return launcher::SetupProgress(logPath(), [this] { return now; }); }
+    launcher::SetupProgress make() {
+        return launcher::SetupProgress(logPath(), [this] { return now; });
+    }
 
     TempDir workspace;
     std::uint64_t now = 1000;
 };
 
-TEST_F(Progress, ConstructionAndRestart)
-{
+TEST_F(Progress, ConstructionAndRestart) {
     auto progress = make();
     EXPECT_EQ(progress.path, logPath());
     EXPECT_EQ(progress.offset, 0);
@@ -84,8 +82,7 @@ TEST_F(Progress, ConstructionAndRestart)
     EXPECT_EQ(progress.offset, 10);
 }
 
-TEST_F(Progress, LinesOfEarlierRunsAreNeverShown)
-{
+TEST_F(Progress, LinesOfEarlierRunsAreNeverShown) {
     append("[setup 1/7] Old run\n[setup 7/7] Old run done\nsome output without a newline");
     auto progress = make();
     progress.restart();
@@ -104,8 +101,7 @@ TEST_F(Progress, LinesOfEarlierRunsAreNeverShown)
     EXPECT_EQ(progress.stage, "3 / 7  Verifying image");
 }
 
-TEST_F(Progress, ReadsAtMostEvery300Milliseconds)
-{
+TEST_F(Progress, ReadsAtMostEvery300Milliseconds) {
     auto progress = make();
     progress.restart();
     append("[setup 1/3] First\n");
@@ -126,8 +122,7 @@ TEST_F(Progress, ReadsAtMostEvery300Milliseconds)
     EXPECT_EQ(progress.lastPoll, 1301u);
 }
 
-TEST_F(Progress, AnUnreadableLogKeepsTheStage)
-{
+TEST_F(Progress, AnUnreadableLogKeepsTheStage) {
     auto progress = make();
     progress.restart();
     progress.poll();
@@ -145,8 +140,7 @@ TEST_F(Progress, AnUnreadableLogKeepsTheStage)
     EXPECT_EQ(progress.stage, "1 / 2  Half a li");
 }
 
-TEST(ProgressClock, DefaultsToTheSdlClock)
-{
+TEST(ProgressClock, DefaultsToTheSdlClock) {
     launcher::SetupProgress progress("/nonexistent/launcher-process.log");
     progress.restart();
     EXPECT_EQ(progress.offset, 0);

@@ -47,7 +47,8 @@ Outcome runLauncher(std::vector<std::string> const& args) {
     Outcome outcome;
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        outcome.output.append(buffer, static_cast<std::size_t>(n));
     close(pipeFds[0]);
     if (spawned != 0) return outcome;
     int wstatus = 0;

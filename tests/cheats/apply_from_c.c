@@ -8,7 +8,9 @@ int duskmere_test_apply_from_c(void);
 
 static uint8_t ram[DUSKMERE_CHEAT_RAM_SIZE];
 
-static uint32_t offset_of(uint32_t address) { return (address - DUSKMERE_CHEAT_RAM_BASE) & (DUSKMERE_CHEAT_RAM_SIZE - 1u); }
+static uint32_t offset_of(uint32_t address) {
+    return (address - DUSKMERE_CHEAT_RAM_BASE) & (DUSKMERE_CHEAT_RAM_SIZE - 1u);
+}
 static uint8_t read8(uint32_t address) { return ram[offset_of(address)]; }
 static uint16_t read16(uint32_t address) {
     uint32_t o = offset_of(address);
@@ -22,15 +24,14 @@ static void write16(uint32_t address, uint16_t value) {
 }
 
 int duskmere_test_apply_from_c(void) {
-    static const char text[] =
-        "[Stats\\Max HP]\r\n"
-        "Value = 999\r\n"
-        "OptionRange = 1:9999\r\n"
-        "8001A000 ????\r\n"
-        "[Unusable]\n"
-        "80000000 FFFF\n"
-        "[Gold]\n"
-        "3001A010 63\n";
+    static const char text[] = "[Stats\\Max HP]\r\n"
+                               "Value = 999\r\n"
+                               "OptionRange = 1:9999\r\n"
+                               "8001A000 ????\r\n"
+                               "[Unusable]\n"
+                               "80000000 FFFF\n"
+                               "[Gold]\n"
+                               "3001A010 63\n";
     const duskmere_cheat_memory memory = {read8, read16, write8, write16};
     duskmere_cheat_set set = {0};
     size_t i;

@@ -156,12 +156,11 @@ TEST(CheatCatalogue, LoadPicksTheImportedCopyOrThePackagedFile) {
 }
 
 TEST(CheatCatalogue, ChoicesTickCheatsAndSetValues) {
-    std::string const text =
-        "[Max HP]\nOptionRange = 1:9999\n8001A000 ????\n"
-        "[Max HP]\nOption = a:4\nOption = b:8\n8001A002 00??\n"
-        "[Level]\nOptionRange = 0:100\nValue = 50\n3001A004 ??\n"
-        "[Plain]\n3001A005 01\n"
-        "[Broken]\n80000000 0001\n";
+    std::string const text = "[Max HP]\nOptionRange = 1:9999\n8001A000 ????\n"
+                             "[Max HP]\nOption = a:4\nOption = b:8\n8001A002 00??\n"
+                             "[Level]\nOptionRange = 0:100\nValue = 50\n3001A004 ??\n"
+                             "[Plain]\n3001A005 01\n"
+                             "[Broken]\n80000000 0001\n";
     // Entries in order: Max HP (range), Max HP (options), Level, Plain, Broken.
     struct State {
         bool enabled;
@@ -177,21 +176,31 @@ TEST(CheatCatalogue, ChoicesTickCheatsAndSetValues) {
     };
     Case const cases[] = {
         {"no file", "", untouched},
-        {"a name ticks every usable cheat of that name", "Max HP\n",
+        {"a name ticks every usable cheat of that name",
+         "Max HP\n",
          {{true, 1}, {true, 4}, {false, 50}, {false, 0}, {false, 0}}},
-        {"a value is taken where it may be chosen", "Max HP\t42\n",
+        {"a value is taken where it may be chosen",
+         "Max HP\t42\n",
          {{true, 42}, {true, 4}, {false, 50}, {false, 0}, {false, 0}}},
         {"a value both may take", "Max HP\t8\n", {{true, 8}, {true, 8}, {false, 50}, {false, 0}, {false, 0}}},
         {"unusable cheats are never ticked", "Broken\nBroken\t1\n", untouched},
-        {"names match byte for byte", "plain\nPlain \nLevel\t\n", {{false, 1}, {false, 4}, {true, 50}, {false, 0}, {false, 0}}},
+        {"names match byte for byte",
+         "plain\nPlain \nLevel\t\n",
+         {{false, 1}, {false, 4}, {true, 50}, {false, 0}, {false, 0}}},
         {"CR LF", "Plain\r\nLevel\t7\r\n", {{false, 1}, {false, 4}, {true, 7}, {true, 0}, {false, 0}}},
         {"only one CR is dropped", "Plain\r\r\n", untouched},
-        {"no value for a cheat without one", "Plain\t5\n", {{false, 1}, {false, 4}, {false, 50}, {true, 0}, {false, 0}}},
+        {"no value for a cheat without one",
+         "Plain\t5\n",
+         {{false, 1}, {false, 4}, {false, 50}, {true, 0}, {false, 0}}},
         {"digits before other text", "Level\t12abc\n", {{false, 1}, {false, 4}, {true, 12}, {false, 0}, {false, 0}}},
         {"white space and plus", "Level\t \t+9\n", {{false, 1}, {false, 4}, {true, 9}, {false, 0}, {false, 0}}},
         {"minus zero", "Level\t-0\n", {{false, 1}, {false, 4}, {true, 0}, {false, 0}, {false, 0}}},
-        {"later lines win", "Level\t10\nLevel\t20\nLevel\n", {{false, 1}, {false, 4}, {true, 20}, {false, 0}, {false, 0}}},
-        {"text after the value's tab", "Level\tabc\tLevel\n", {{false, 1}, {false, 4}, {true, 50}, {false, 0}, {false, 0}}},
+        {"later lines win",
+         "Level\t10\nLevel\t20\nLevel\n",
+         {{false, 1}, {false, 4}, {true, 20}, {false, 0}, {false, 0}}},
+        {"text after the value's tab",
+         "Level\tabc\tLevel\n",
+         {{false, 1}, {false, 4}, {true, 50}, {false, 0}, {false, 0}}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.title);
@@ -349,5 +358,6 @@ TEST(CheatCatalogue, RemoveFile) {
     EXPECT_FALSE(fs::exists(dir.path / "there.txt"));
     fs::create_directories(dir.path / "full" / "inside");
     std::error_code notEmpty = std::make_error_code(std::errc::directory_not_empty);
-    EXPECT_EQ(failure([&] { cheat_detail::removeFile(dir.path / "full"); }), "Cannot remove full: " + notEmpty.message());
+    EXPECT_EQ(failure([&] { cheat_detail::removeFile(dir.path / "full"); }),
+              "Cannot remove full: " + notEmpty.message());
 }

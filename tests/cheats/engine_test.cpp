@@ -135,7 +135,8 @@ TEST(CheatEngine, RecordsOfSingleCheats) {
         {"option default is the first", "[A]\nOption = a:4\nOption = b:8\n80012340 00??\n", "", 1, 1, 4},
         {"requested option", "[A]\nValue = 8\nOption = a:4\nOption = b:8\n80012340 0001\n", "", 1, 1, 8},
         {"requested value no option has", "[A]\nValue = 5\nOption = a:4\nOption = b:8\n80012340 0001\n", "", 1, 1, 4},
-        {"bad Value forgets the earlier one", "[A]\nValue = 8\nValue = x\nOption = a:4\nOption = b:8\n80012340 0001\n", "", 1, 1, 4},
+        {"bad Value forgets the earlier one", "[A]\nValue = 8\nValue = x\nOption = a:4\nOption = b:8\n80012340 0001\n",
+         "", 1, 1, 4},
         {"options beat a later range", "[A]\nOption = a:4\nOptionRange = 1:9\n80012340 0001\n", "", 1, 1, 4},
         {"options beat an earlier range", "[A]\nOptionRange = 1:9\nOption = a:4\n80012340 0001\n", "", 1, 1, 4},
         {"option without colon", "[A]\nOption = a\n80012340 0001\n", notCode, 1, 0, 0},
@@ -244,7 +245,8 @@ TEST(CheatEngine, CutsTextsAtCharacterBoundaries) {
         {"at the limit", std::string(127, 'n'), std::string(511, 'd'), std::string(63, 'o'), 127, 511, 63},
         {"one over", std::string(128, 'n'), std::string(512, 'd'), std::string(64, 'o'), 127, 511, 63},
         {"multi-byte", repeat(threeByte, 200), repeat(twoByte, 300), repeat(threeByte, 30), 126, 510, 63},
-        {"multi-byte shifted", "nn" + repeat(threeByte, 60), "d" + repeat(twoByte, 300), "oo" + repeat(threeByte, 30), 125, 511, 62},
+        {"multi-byte shifted", "nn" + repeat(threeByte, 60), "d" + repeat(twoByte, 300), "oo" + repeat(threeByte, 30),
+         125, 511, 62},
         {"no boundary at all", std::string(200, '\x80'), std::string(600, '\xBF'), std::string(70, '\x80'), 0, 0, 0},
         {"short invalid bytes stay", std::string(5, '\x80'), std::string(5, '\xBF'), std::string(5, '\x80'), 5, 5, 5},
     };
@@ -401,8 +403,8 @@ TEST(CheatEngine, ChoiceValid) {
         std::uint32_t value;
         int valid;
     };
-    Case const cases[] = {{0, 2, 0}, {0, 3, 1}, {0, 9, 1}, {0, 10, 0}, {1, 2, 1}, {1, 7, 1},
-                          {1, 3, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}};
+    Case const cases[] = {{0, 2, 0}, {0, 3, 1}, {0, 9, 1}, {0, 10, 0}, {1, 2, 1},
+                          {1, 7, 1}, {1, 3, 0}, {1, 0, 0}, {2, 0, 0},  {2, 1, 0}};
     for (auto const& c : cases)
         EXPECT_EQ(duskmere_cheat_choice_valid(&parsed[c.cheat], c.value), c.valid) << c.cheat << " " << c.value;
 }
@@ -472,18 +474,26 @@ TEST(CheatApply, Writes) {
     };
     Case const cases[] = {
         {"8 and 16 bits", "[A]\n30012345 7F\n80012346 BEEF\n", 0, {"8 80012345=7F", "16 80012346=BEEF"}},
-        {"slide of four", "[A]\n50000402 0001\n80020000 0010\n", 0,
+        {"slide of four",
+         "[A]\n50000402 0001\n80020000 0010\n",
+         0,
          {"16 80020000=10", "16 80020002=11", "16 80020004=12", "16 80020006=13"}},
-        {"8-bit slide keeps the low byte", "[A]\n50000301 0080\n30020000 FF\n", 0,
+        {"8-bit slide keeps the low byte",
+         "[A]\n50000301 0080\n30020000 FF\n",
+         0,
          {"8 80020000=FF", "8 80020001=7F", "8 80020002=FF"}},
-        {"16-bit slide wraps the value", "[A]\n50000200 0001\n80020000 FFFF\n", 0,
+        {"16-bit slide wraps the value",
+         "[A]\n50000200 0001\n80020000 FFFF\n",
+         0,
          {"16 80020000=FFFF", "16 80020000=0"}},
         {"slide of one with odd step", "[A]\n50000103 0005\n80020000 0001\n", 0, {"16 80020000=1"}},
         {"wildcards take the chosen digits", "[A]\nOptionRange = 0:65535\n80020000 ??00\n", 0x2A, {"16 80020000=2A00"}},
         {"bits above the wildcards are lost", "[A]\nOptionRange = 0:65535\n30020000 0?\n", 0x123, {"8 80020000=3"}},
         {"split wildcards", "[A]\nOptionRange = 0:65535\n80020000 ?0?0\n", 0x201, {"16 80020000=2010"}},
         {"wildcard default", "[A]\nOption = x:0x7\nOption = y:9\n80020000 1?\n", 0, {"16 80020000=17"}},
-        {"wildcard in a slide", "[A]\nOptionRange = 0:15\n50000202 0010\n80020000 00?0\n", 3,
+        {"wildcard in a slide",
+         "[A]\nOptionRange = 0:15\n50000202 0010\n80020000 00?0\n",
+         3,
          {"16 80020000=30", "16 80020002=40"}},
         {"wildcard in a condition", "[A]\nOptionRange = 0:15\nE0012350 0?\n30020000 01\n", 5, {"8 80020000=1"}},
         {"wildcard in a false condition", "[A]\nOptionRange = 0:15\nE0012350 0?\n30020000 01\n", 6, {}},
@@ -502,13 +512,14 @@ TEST(CheatApply, EveryConditionType) {
         bool holds;
     };
     Case const cases[] = {
-        {"0", "5", true}, {"0", "6", false}, {"1", "6", true}, {"1", "5", false}, {"2", "6", true},
-        {"2", "5", false}, {"3", "4", true}, {"3", "5", false},
+        {"0", "5", true}, {"0", "6", false}, {"1", "6", true}, {"1", "5", false},
+        {"2", "6", true}, {"2", "5", false}, {"3", "4", true}, {"3", "5", false},
     };
     for (auto const& c : cases) {
         for (std::string const width : {"D", "E"}) {
             std::string const address = width == "D" ? "012340" : "012350";
-            std::string const text = "[A]\n" + width + c.type + address + " 000" + c.compared + "\n30020000 01\n30020001 02\n";
+            std::string const text =
+                "[A]\n" + width + c.type + address + " 000" + c.compared + "\n30020000 01\n30020001 02\n";
             SCOPED_TRACE(text);
             std::vector<std::string> expected;
             if (c.holds) expected.push_back("8 80020000=1");
@@ -532,12 +543,9 @@ TEST(CheatApply, FalseConditionSkipsExactlyOneCode) {
     EXPECT_EQ(apply("[A]\nD0012340 0005\nE0012350 05\n30020000 01\n"), Log{"8 80020000=1"});
     EXPECT_EQ(apply("[A]\nD0012340 0005\nE0012350 06\n30020000 01\n"), Log{});
     // A true condition before a slide runs the whole slide.
-    EXPECT_EQ(apply("[A]\nD0012340 0005\n50000202 0001\n80020000 0010\n"),
-              (Log{"16 80020000=10", "16 80020002=11"}));
+    EXPECT_EQ(apply("[A]\nD0012340 0005\n50000202 0001\n80020000 0010\n"), (Log{"16 80020000=10", "16 80020002=11"}));
 }
 
 extern "C" int duskmere_test_apply_from_c(void);
 
-TEST(CheatApply, FromPlainC) {
-    EXPECT_EQ(duskmere_test_apply_from_c(), 0);
-}
+TEST(CheatApply, FromPlainC) { EXPECT_EQ(duskmere_test_apply_from_c(), 0); }

@@ -63,8 +63,7 @@ TEST(Bindings, TablesAgreeWithTheDefaults) {
     // Every default must be one of the offered sources, or the page would
     // show the defaults with no selected entry.
     for (auto const& value : b.buttons)
-        EXPECT_NE(std::find_if(bindingSources.begin(), bindingSources.end(),
-                               [&](char const* s) { return value == s; }),
+        EXPECT_NE(std::find_if(bindingSources.begin(), bindingSources.end(), [&](char const* s) { return value == s; }),
                   bindingSources.end())
             << value;
 }
@@ -82,7 +81,7 @@ TEST(Bindings, LoadsOnlyTheMappingSectionLastEntryWinning) {
     ws.put("input.ini", fixture("input_mixed.ini"));
     auto const loaded = loadBindings(ws.path);
     EXPECT_EQ(loaded, with({{cross, "rightshoulder"}}));
-    EXPECT_EQ(loaded.buttons[up], "dpup");   // comment cut off, CR trimmed
+    EXPECT_EQ(loaded.buttons[up], "dpup");     // comment cut off, CR trimmed
     EXPECT_EQ(loaded.buttons[down], "dpdown"); // entry before the first header
     EXPECT_EQ(loaded.buttons[square], "x");    // entry of the device section
 }
@@ -116,8 +115,7 @@ TEST(Bindings, SaveEditsByExample) {
     Case const cases[] = {
         {"blank last line gets no second blank", "[other]\nx = 1\n\n", with({{up, "a"}}),
          "[other]\nx = 1\n\n[mapping]\nup = a\n"},
-        {"line of blanks counts as not empty", "[other]\n  ", with({{up, "a"}}),
-         "[other]\n  \n\n[mapping]\nup = a\n"},
+        {"line of blanks counts as not empty", "[other]\n  ", with({{up, "a"}}), "[other]\n  \n\n[mapping]\nup = a\n"},
         {"empty file", "", with({{circle, "x"}}), "[mapping]\ncircle = x\n"},
         {"mapping last: new entries at the end", "[mapping]\nup = a\n; end\n", with({{up, "a"}, {down, "b"}}),
          "[mapping]\nup = a\n; end\ndown = b\n"},

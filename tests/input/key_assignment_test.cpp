@@ -23,8 +23,8 @@ void unchanged(Keyboard&) {}
 } // namespace
 
 TEST(KeyAssignment, ReservedKeys) {
-    for (std::string name : {"Escape", "escape", "KEYPAD +", "keypad -", "F6", "f7", "F8", "F9", "f10", ",",
-                             "Keypad ,", "a,b"})
+    for (std::string name :
+         {"Escape", "escape", "KEYPAD +", "keypad -", "F6", "f7", "F8", "F9", "f10", ",", "Keypad ,", "a,b"})
         EXPECT_TRUE(reservedKey(name)) << name;
     for (std::string name : {"F1", "F11", "F5", "Keypad *", "Keypad", "Escape ", "W", ""})
         EXPECT_FALSE(reservedKey(name)) << name;
@@ -73,12 +73,22 @@ TEST(KeyAssignment, AssignFromTheDefaults) {
              k.keys[circle] = {};
          }},
         {"own primary into the second column ends as the only key", up, 1, "W", "",
-         [](Keyboard& k) { k.keys[up] = {"W", ""}; }},
-        {"own second key into the primary", cross, 0, "X", "", [](Keyboard& k) { k.keys[cross] = {"X", ""}; }},
+         [](Keyboard& k) {
+             k.keys[up] = {"W", ""};
+         }},
+        {"own second key into the primary", cross, 0, "X", "",
+         [](Keyboard& k) {
+             k.keys[cross] = {"X", ""};
+         }},
         {"same place keeps everything", up, 0, "W", "", unchanged},
-        {"free key into an empty second column", left, 1, "J", "", [](Keyboard& k) { k.keys[left] = {"Left", "J"}; }},
+        {"free key into an empty second column", left, 1, "J", "",
+         [](Keyboard& k) {
+             k.keys[left] = {"Left", "J"};
+         }},
         {"second column of an action without a primary moves up", r1, 1, "J", "",
-         [](Keyboard& k) { k.keys[r1] = {"J", ""}; }},
+         [](Keyboard& k) {
+             k.keys[r1] = {"J", ""};
+         }},
         {"free key replaces the old one", selectButton, 0, "Backspace", "",
          [](Keyboard& k) { k.keys[selectButton].primary = "Backspace"; }},
         {"reserved", up, 0, "Escape", "Escape is reserved and cannot be bound.", unchanged},
@@ -101,11 +111,7 @@ TEST(KeyAssignment, ClearKey) {
         KeyPair after;
     };
     Case const cases[] = {
-        {up, 0, {"Up", ""}},
-        {up, 1, {"W", ""}},
-        {circle, 0, {}},
-        {circle, 1, {"C", ""}},
-        {r1, 0, {}},
+        {up, 0, {"Up", ""}}, {up, 1, {"W", ""}}, {circle, 0, {}}, {circle, 1, {"C", ""}}, {r1, 0, {}},
     };
     for (auto const& c : cases) {
         auto k = defaultKeyboard();
@@ -156,40 +162,111 @@ TEST(KeyCapture, EventSequences) {
         {"click arms and empties the notice", "old", {Click{up, 1}}, 0, 1, "", false, unchanged},
         {"click elsewhere moves the capture", "", {Click{up, 0}, Click{selectButton, 1}}, 15, 1, "", false, unchanged},
         {"click on the same button arms again", "", {Click{left, 1}, Click{left, 1}}, 2, 1, "", false, unchanged},
-        {"key binds and ends", "", {Click{r1, 0}, key("P")}, -1, 0, "", true,
-         [](Keyboard& k) { k.keys[r1] = {"P", ""}; }},
-        {"conflict leaves its notice", "", {Click{down, 0}, key("W")}, -1, 0,
-         "W moved from Move forward, which now uses S.", true,
+        {"key binds and ends",
+         "",
+         {Click{r1, 0}, key("P")},
+         -1,
+         0,
+         "",
+         true,
+         [](Keyboard& k) {
+             k.keys[r1] = {"P", ""};
+         }},
+        {"conflict leaves its notice",
+         "",
+         {Click{down, 0}, key("W")},
+         -1,
+         0,
+         "W moved from Move forward, which now uses S.",
+         true,
          [](Keyboard& k) {
              k.keys[up] = {"S", "Up"};
              k.keys[down] = {"W", "Down"};
          }},
-        {"navigation keys bind like any other", "", {Click{left, 1}, key("Tab")}, -1, 0,
-         "Tab moved from Main menu (Select), which is now unbound.", true,
+        {"navigation keys bind like any other",
+         "",
+         {Click{left, 1}, key("Tab")},
+         -1,
+         0,
+         "Tab moved from Main menu (Select), which is now unbound.",
+         true,
          [](Keyboard& k) {
              k.keys[left] = {"Left", "Tab"};
              k.keys[selectButton] = {"Right Shift", ""};
          }},
         {"repeat neither binds nor ends", "", {Click{r1, 0}, repeat("P")}, 9, 0, "", false, unchanged},
-        {"fresh press after repeats binds", "", {Click{r1, 0}, repeat("P"), repeat("P"), key("P")}, -1, 0, "", true,
-         [](Keyboard& k) { k.keys[r1] = {"P", ""}; }},
+        {"fresh press after repeats binds",
+         "",
+         {Click{r1, 0}, repeat("P"), repeat("P"), key("P")},
+         -1,
+         0,
+         "",
+         true,
+         [](Keyboard& k) {
+             k.keys[r1] = {"P", ""};
+         }},
         {"escape cancels", "", {Click{up, 0}, escape()}, -1, 0, "", false, unchanged},
-        {"repeated escape is only a repeat", "", {Click{up, 0}, Key{{"Escape", true, true}}}, 0, 0, "", false,
+        {"repeated escape is only a repeat",
+         "",
+         {Click{up, 0}, Key{{"Escape", true, true}}},
+         0,
+         0,
+         "",
+         false,
          unchanged},
-        {"key without a name", "", {Click{up, 0}, key("")}, -1, 0, "That key has no name and cannot be bound.", false,
+        {"key without a name",
+         "",
+         {Click{up, 0}, key("")},
+         -1,
+         0,
+         "That key has no name and cannot be bound.",
+         false,
          unchanged},
-        {"reserved key ends the capture and still marks dirty", "", {Click{up, 0}, key("F6")}, -1, 0,
-         "F6 is reserved and cannot be bound.", true, unchanged},
-        {"right click clears, ends and keeps the notice", "kept", {RightClick{up, 0}}, -1, 0, "kept", true,
-         [](Keyboard& k) { k.keys[up] = {"Up", ""}; }},
-        {"right click during a capture", "", {Click{cross, 0}, RightClick{up, 1}}, -1, 0, "", true,
-         [](Keyboard& k) { k.keys[up] = {"W", ""}; }},
-        {"restore ends, empties the notice and resets", "", {Click{r1, 0}, key("Tab"), Click{up, 0}, Restore{}}, -1,
-         0, "", true, unchanged},
+        {"reserved key ends the capture and still marks dirty",
+         "",
+         {Click{up, 0}, key("F6")},
+         -1,
+         0,
+         "F6 is reserved and cannot be bound.",
+         true,
+         unchanged},
+        {"right click clears, ends and keeps the notice",
+         "kept",
+         {RightClick{up, 0}},
+         -1,
+         0,
+         "kept",
+         true,
+         [](Keyboard& k) {
+             k.keys[up] = {"Up", ""};
+         }},
+        {"right click during a capture",
+         "",
+         {Click{cross, 0}, RightClick{up, 1}},
+         -1,
+         0,
+         "",
+         true,
+         [](Keyboard& k) {
+             k.keys[up] = {"W", ""};
+         }},
+        {"restore ends, empties the notice and resets",
+         "",
+         {Click{r1, 0}, key("Tab"), Click{up, 0}, Restore{}},
+         -1,
+         0,
+         "",
+         true,
+         unchanged},
         {"another page ends it", "", {Click{up, 0}, OtherPage{}, passed("P")}, -1, 0, "", false, unchanged},
         {"keys pass while idle", "old", {passed("P"), passed("Escape")}, -1, 0, "old", false, unchanged},
-        {"notice of the last bind survives until the next click", "", {Click{down, 0}, key("W"), passed("Q")}, -1, 0,
-         "W moved from Move forward, which now uses S.", true,
+        {"notice of the last bind survives until the next click",
+         "",
+         {Click{down, 0}, key("W"), passed("Q")},
+         -1,
+         0,
+         "W moved from Move forward, which now uses S.",
+         true,
          [](Keyboard& k) {
              k.keys[up] = {"S", "Up"};
              k.keys[down] = {"W", "Down"};
@@ -202,7 +279,8 @@ TEST(KeyCapture, EventSequences) {
         bool dirty = false;
         for (auto const& event : c.events) {
             if (auto const* e = std::get_if<Click>(&event)) capture.click(e->action, e->column);
-            if (auto const* e = std::get_if<RightClick>(&event)) capture.rightClick(keyboard, e->action, e->column, dirty);
+            if (auto const* e = std::get_if<RightClick>(&event))
+                capture.rightClick(keyboard, e->action, e->column, dirty);
             if (auto const* e = std::get_if<Key>(&event)) {
                 EXPECT_EQ(capture.keyDown(keyboard, e->press, dirty), e->withheld) << c.name << ": " << e->press.name;
             }

@@ -13,8 +13,8 @@ using input_test::Workspace;
 
 namespace {
 
-constexpr std::size_t up = 0, down = 1, cross = 4, circle = 5, triangle = 7, r1 = 9, selectButton = 15,
-                      strafeLeft = 16, strafeRight = 17;
+constexpr std::size_t up = 0, down = 1, cross = 4, circle = 5, triangle = 7, r1 = 9, selectButton = 15, strafeLeft = 16,
+                      strafeRight = 17;
 
 // The former layout: what loading starts from before the file's entries.
 Keyboard former() {
@@ -94,9 +94,14 @@ TEST(KeyboardDetail, SetSectionByExample) {
         {"replaced whole, missing after the last non-empty line",
          {"[S] tail", "  A=old junk", "; c", "", "[t]"},
          {"[S] tail", "a = 1", "; c", "b = 2", "", "[t]"}},
-        {"line without '=' moves the insertion point", {"[s]", "text", "", ""}, {"[s]", "text", "a = 1", "b = 2", "", ""}},
-        {"other sections untouched", {"a = 0", "[t]", "a = 0", "[s", "b=0"}, {"a = 0", "[t]", "a = 0", "[s", "b = 2", "a = 1"}},
-        {"last section of the name receives", {"[s]", "a = 0", "[t]", "[s]", "x = y"},
+        {"line without '=' moves the insertion point",
+         {"[s]", "text", "", ""},
+         {"[s]", "text", "a = 1", "b = 2", "", ""}},
+        {"other sections untouched",
+         {"a = 0", "[t]", "a = 0", "[s", "b=0"},
+         {"a = 0", "[t]", "a = 0", "[s", "b = 2", "a = 1"}},
+        {"last section of the name receives",
+         {"[s]", "a = 0", "[t]", "[s]", "x = y"},
          {"[s]", "a = 1", "[t]", "[s]", "x = y", "b = 2"}},
     };
     for (auto const& c : cases) {
@@ -166,8 +171,8 @@ TEST(Keyboard, MouseEntries) {
         std::string stored; // for the left button, which starts at "triangle"
     };
     Case const cases[] = {
-        {"Triangle", "triangle"}, {"  CROSS ", "cross"}, {"None", ""},        {"", ""},
-        {"strafe_left", "triangle"}, {"Q", "triangle"},   {"select", "select"},
+        {"Triangle", "triangle"},    {"  CROSS ", "cross"}, {"None", ""},         {"", ""},
+        {"strafe_left", "triangle"}, {"Q", "triangle"},     {"select", "select"},
     };
     for (auto const& c : cases) {
         auto const k = loadText("[duskmere]\nmouse_left = " + c.value + "\n");
@@ -185,9 +190,9 @@ TEST(Keyboard, LoadsAPlayersFile) {
     expected.keys[up] = {"W", "Up"};
     expected.keys[down] = {"S", "Down"};
     expected.keys[circle] = {"C ; note", ""}; // no comments after a value
-    expected.keys[cross] = {"", "Up"};         // the later entry wins
+    expected.keys[cross] = {"", "Up"};        // the later entry wins
     expected.keys[strafeLeft] = {};
-    expected.mouse = {"triangle", "square"};   // "strafe_left" is no button
+    expected.mouse = {"triangle", "square"}; // "strafe_left" is no button
     EXPECT_EQ(loadKeyboard(ws.path), expected);
 }
 

@@ -15,8 +15,7 @@ public:
         try {
             std::locale::global(std::locale("de_DE.UTF-8"));
             active_ = true;
-        } catch (std::runtime_error const&) {
-        }
+        } catch (std::runtime_error const&) {}
     }
     ~DecimalCommaLocale() { restore(); }
     DecimalCommaLocale(DecimalCommaLocale const&) = delete;

@@ -27,8 +27,7 @@ std::string valueOf(GameEnvironment const& environment, std::string const& name)
     return {};
 }
 
-char const* const subtleList =
-    "1,0,1.04999995,0.899999976,0.00800000038,0.100000001,0.0799999982,0.0799999982,0,0";
+char const* const subtleList = "1,0,1.04999995,0.899999976,0.00800000038,0.100000001,0.0799999982,0.0799999982,0,0";
 
 Pairs const defaultEnvironment = {
     {"DUSKMERE_VOLUME", "100"},
@@ -66,7 +65,8 @@ TEST(GameEnvironment, DerivedValues) {
         Pairs expected; // only the variables that differ from the defaults
     };
     Case const cases[] = {
-        {"vsync only without frame unlock", [](Settings& s) { s.frameUnlock = false; },
+        {"vsync only without frame unlock",
+         [](Settings& s) { s.frameUnlock = false; },
          {{"PSX_VSYNC", "1"}, {"DUSKMERE_FRAME_UNLOCK", "0"}}},
         {"vsync off whatever frame unlock is",
          [](Settings& s) {
@@ -87,16 +87,17 @@ TEST(GameEnvironment, DerivedValues) {
              s.postFx.sharpen = 0.5f;
          },
          {{"DUSKMERE_FXAA", "1"}, {"DUSKMERE_SHARPEN", "0.500000"}}},
-        {"crt preset", [](Settings& s) { launcher::applyPostFxPreset(s.postFx, 2); },
-         {{"DUSKMERE_POSTFX",
-           "1,0,1.04999995,1,0.0199999996,0.25,0.0799999982,0.300000012,0.150000006,0.0399999991"}}},
+        {"crt preset",
+         [](Settings& s) { launcher::applyPostFxPreset(s.postFx, 2); },
+         {{"DUSKMERE_POSTFX", "1,0,1.04999995,1,0.0199999996,0.25,0.0799999982,0.300000012,0.150000006,0.0399999991"}}},
         {"original values switched on by hand",
          [](Settings& s) {
              launcher::applyPostFxPreset(s.postFx, 0);
              s.postFx.enabled = true;
          },
          {{"DUSKMERE_POSTFX", "1,0,1,1,0,0,0,0,0,0"}}},
-        {"negative exposure", [](Settings& s) { s.postFx.exposure = -1.5f; },
+        {"negative exposure",
+         [](Settings& s) { s.postFx.exposure = -1.5f; },
          {{"DUSKMERE_POSTFX",
            "1,-1.5,1.04999995,0.899999976,0.00800000038,0.100000001,0.0799999982,0.0799999982,0,0"}}},
         {"tuning values in fixed notation",
@@ -132,7 +133,8 @@ TEST(GameEnvironment, DerivedValues) {
           {"DUSKMERE_TARGET_FPS", "360"},
           {"DUSKMERE_FOV", "110"},
           {"DUSKMERE_DRAW_DISTANCE", "400"}}},
-        {"smoothing flags", [](Settings& s) {
+        {"smoothing flags",
+         [](Settings& s) {
              s.smoothCamera = false;
              s.smoothObjects = false;
          },

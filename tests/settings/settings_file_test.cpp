@@ -229,13 +229,13 @@ TEST(SettingsLoad, AspectRatioAndRememberedWideRatio) {
         int aspectRatio;
     };
     Case const cases[] = {
-        {"other ratio turns widescreen off, remembered 21:9", "", 
+        {"other ratio turns widescreen off, remembered 21:9", "",
          "[video]\naspect_ratio = \"5:4\"\n[launcher]\nwidescreen_ratio = \"21:9\"\n", false, 1},
         {"21:9 wins over a remembered 16:9", "",
          "[video]\naspect_ratio = \"21:9\"\n[launcher]\nwidescreen_ratio = \"16:9\"\n", true, 1},
         {"16:9", "", "[video]\naspect_ratio = \"16:9\"\n", true, 0},
-        {"a non-string ratio counts as 4:3", "[video]\naspect_ratio = \"21:9\"\n",
-         "[video]\naspect_ratio = 21\n", false, 1},
+        {"a non-string ratio counts as 4:3", "[video]\naspect_ratio = \"21:9\"\n", "[video]\naspect_ratio = 21\n",
+         false, 1},
         {"no ratio in the player's file keeps game.toml's widescreen", "[video]\naspect_ratio = \"21:9\"\n",
          "[launcher]\nwidescreen_ratio = \"16:9\"\n", true, 1},
         {"an unknown remembered ratio changes nothing", "[launcher]\nwidescreen_ratio = \"21:9\"\n",
@@ -350,14 +350,12 @@ TEST(SettingsSave, RefusesBeforeTouchingTheFile) {
     Case const cases[] = {
         {"invalid record, no file", nullptr, [](Settings& s) { s.volume = 101; },
          invalidMessage("Cannot save settings: Volume is 101; allowed range is 0 to 100.")},
-        {"invalid record, existing file", "[audio]\nvolume = 5\n# mine\n",
-         [](Settings& s) { s.postFx.grain = 0.25f; },
+        {"invalid record, existing file", "[audio]\nvolume = 5\n# mine\n", [](Settings& s) { s.postFx.grain = 0.25f; },
          invalidMessage("Cannot save settings: Film grain is 0.25; allowed range is 0 to 0.2.")},
         {"video is not a table", "video = 3\nkept = true\n", [](Settings&) {}, throws<toml::type_error>()},
         {"post_processing is an array of tables", "[[post_processing]]\nx = 1\n", [](Settings&) {},
          throws<toml::type_error>()},
-        {"file damaged after start-up", "[audio\nvolume = 5\n", [](Settings&) {},
-         throws<toml::syntax_error>()},
+        {"file damaged after start-up", "[audio\nvolume = 5\n", [](Settings&) {}, throws<toml::syntax_error>()},
     };
     for (auto const& c : cases) {
         Workspace w;
@@ -395,13 +393,11 @@ TEST(SettingsCorruptFile, MovedAsideWithItsNotice) {
     Workspace w;
     put(w.path / "game.toml", gameToml);
     put(w.settingsFile(), "[video]\nsupersampling = = 4\n");
-    auto const before = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    auto const before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     auto const notice = launcher::setAsideCorruptSettings(w.path);
-    auto const after = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    auto const after =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 
     EXPECT_FALSE(fs::exists(w.settingsFile()));
     fs::path moved;
@@ -428,8 +424,8 @@ TEST(SettingsCorruptFile, MovedAsideWithItsNotice) {
         if (at != std::string::npos) reason.replace(at, moved.string().size(), w.settingsFile().string());
         return reason;
     }();
-    EXPECT_EQ(notice, "settings.toml could not be parsed, so it was moved to " + name +
-                          " and defaults were loaded.\n" + expectedReason);
+    EXPECT_EQ(notice, "settings.toml could not be parsed, so it was moved to " + name + " and defaults were loaded.\n" +
+                          expectedReason);
 
     EXPECT_EQ(describe(launcher::load(w.path)), describe(gameDefaults()));
 }
