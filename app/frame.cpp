@@ -52,19 +52,27 @@ void endContent(bool inert) {
     ImGui::EndChild();
 }
 
-void drawFooter(LoopState const& state, char const* busyLabel) {
+std::string busyText(char const* busyLabel, double seconds) {
+    static constexpr char const* dots[] = {".  ", ".. ", "..."};
+    return std::string(busyLabel) + dots[static_cast<int>(seconds * 3.0) % 3];
+}
+
+bool drawFooter(LoopState const& state, char const* busyLabel, bool saveEnabled) {
     ImGui::Separator();
+    ImGui::BeginDisabled(!saveEnabled);
+    bool const save = ImGui::Button("Save settings");
+    ImGui::EndDisabled();
+    ImGui::SameLine();
     ImGui::BeginChild("Status", ImVec2(0, 0), ImGuiChildFlags_None);
     if (busyLabel != nullptr) {
-        static constexpr char const* dots[] = {".  ", ".. ", "..."};
-        int const step = static_cast<int>(ImGui::GetTime() * 3.0) % 3;
-        ImGui::Text("%s%s", busyLabel, dots[step]);
+        ImGui::TextUnformatted(busyText(busyLabel, ImGui::GetTime()).c_str());
     } else if (!state.notice.empty()) {
         ImGui::TextWrapped("%s", state.notice.c_str());
     } else {
         textDisabledWrapped("Settings save automatically when you press Play.");
     }
     ImGui::EndChild();
+    return save;
 }
 
 void endLauncherWindow() { ImGui::End(); }

@@ -30,8 +30,14 @@ void drawNavigation(LoopState& state, PageContext const& context);
 // Opens the content child; while `inert` nothing inside reacts.
 void beginContent(PageContext const& context, bool inert);
 void endContent(bool inert);
-// busyLabel is null when nothing runs.
-void drawFooter(LoopState const& state, char const* busyLabel);
+// The footer: "Save settings", enabled by saveEnabled, then the Status area
+// with busyLabel (null when nothing runs), the notice or the hint. True in
+// the frame in which "Save settings" was clicked.
+bool drawFooter(LoopState const& state, char const* busyLabel, bool saveEnabled);
+
+// busyLabel followed by the ellipsis that steps three times a second at
+// `seconds` of the user-interface clock.
+std::string busyText(char const* busyLabel, double seconds);
 void endLauncherWindow();
 
 } // namespace launcher

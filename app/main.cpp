@@ -1,8 +1,13 @@
 // Entry point: the error-dialog mode, or the launcher window with its frame loop.
+#include "actions/action_runner.hpp"
+#include "actions/readiness.hpp"
+#include "actions/setup_progress.hpp"
+#include "artwork.hpp"
 #include "command_line.hpp"
-#include "frame.hpp"
 #include "frame_probe.hpp"
+#include "launcher.hpp"
 #include "page_context.hpp"
+#include "startup.hpp"
 #include "style.hpp"
 #include "window_metrics.hpp"
 
@@ -14,6 +19,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -23,11 +29,6 @@ int showErrorDialog(std::string const& message) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ReDuskmere", message.c_str(), nullptr)) return 0;
     SDL_Log("%s\nCannot show error dialog: %s", message.c_str(), SDL_GetError());
     return 1;
-}
-
-void drawPage(int page) {
-    // Each page fills in as its subsystem lands; until then it shows its title.
-    ImGui::TextUnformatted(launcher::pageLabels[static_cast<std::size_t>(page)]);
 }
 
 } // namespace
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
         SDL_Log("Invalid workspace: %s", e.what());
         return 1;
     }
+    // Hashing the installed game needs nothing from SDL or the window, so it
+    // runs while they are made; start-up loading takes its answer.
+    std::future<bool> readyCheck =
+        std::async(std::launch::async, [path = std::filesystem::path(workspace)] { return launcher::ready(path); });
 
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
@@ -100,49 +105,46 @@ int main(int argc, char** argv) {
     ImGui_ImplSDL3_InitForOpenGL(window, glContext);
     ImGui_ImplOpenGL3_Init("#version 330");
 
-    launcher::LoopState state;
-    state.uiScale = metrics.uiScale;
-    launcher::PageContext context = launcher::makePageContext(metrics.uiScale);
+    {
+        // Start-up loading, then the objects the loop needs; the braces give
+        // teardown its order: progress, runner, then the cover, all while
+        // the OpenGL context is current.
+        launcher::Artwork cover;
+        launcher::Stores stores;
+        launcher::StartupState const startup = launcher::loadWorkspace(
+            workspace, stores, [&] { return readyCheck.get(); },
+            [&](std::filesystem::path const& path) { cover.load(path); });
 
-    launcher::FrameProbe probe;
-    bool running = true;
-    while (running) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
-                running = false;
-                continue;
-            }
-            ImGui_ImplSDL3_ProcessEvent(&event);
+        launcher::ActionRunner runner(commandLine.python, commandLine.backend, workspace);
+        launcher::SetupProgress progress(std::filesystem::path(workspace) / "launcher-process.log");
+        launcher::Launcher app(workspace, runner, progress, cover, window, launcher::makePageContext(metrics.uiScale));
+        app.stores = std::move(stores);
+        app.adopt(startup);
+
+        launcher::FrameProbe probe;
+        for (;;) {
+            app.beginFrame();
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+                if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
+            app.beforeFrame();
+
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL3_NewFrame();
+            ImGui::NewFrame();
+            app.draw();
+
+            ImGui::Render();
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSizeInPixels(window, &width, &height);
+            glViewport(0, 0, width, height);
+            glClearColor(0.10f, 0.10f, 0.11f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            SDL_GL_SwapWindow(window);
+            if (probe.presented() || !app.keepRunning()) break;
         }
-
-        context.buildReady = state.buildReady;
-        context.preferencesLoaded = state.preferencesLoaded;
-
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL3_NewFrame();
-        ImGui::NewFrame();
-
-        launcher::beginLauncherWindow();
-        launcher::drawHeader();
-        launcher::drawNavigation(state, context);
-        bool const inert = context.busy;
-        launcher::beginContent(context, inert);
-        drawPage(state.page);
-        launcher::endContent(inert);
-        launcher::drawFooter(state, nullptr);
-        launcher::endLauncherWindow();
-
-        ImGui::Render();
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSizeInPixels(window, &width, &height);
-        glViewport(0, 0, width, height);
-        glClearColor(0.10f, 0.10f, 0.11f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(window);
-        if (probe.presented()) running = false;
     }
 
     ImGui_ImplOpenGL3_Shutdown();

@@ -1,0 +1,172 @@
+#include "launcher.hpp"
+
+#include "actions/readiness.hpp"
+#include "play_page.hpp"
+#include "setup_page.hpp"
+
+#include <imgui.h>
+
+#include <exception>
+#include <utility>
+
+namespace launcher {
+
+Launcher::Launcher(std::string workspacePath, ActionRunner& actionRunner, SetupProgress& setupProgress,
+    CoverImage const& coverImage, SDL_Window* parent, PageContext pageContext)
+    : workspace(std::move(workspacePath))
+    , context(pageContext)
+    , runner(actionRunner)
+    , progress(setupProgress)
+    , cover(coverImage)
+    , window(parent) {
+    state.uiScale = context.uiScale;
+}
+
+void Launcher::adopt(StartupState const& startup) {
+    state.notice = startup.notice;
+    state.preferencesLoaded = startup.preferencesLoaded;
+    state.buildReady = startup.buildReady;
+    state.page = startup.page;
+    state.dirty = false;
+}
+
+void Launcher::beginFrame() {
+    running = true;
+    closeRequested = false;
+}
+
+bool Launcher::handleEvent(SDL_Event const& event) {
+    if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
+        closeRequest();
+        return false;
+    }
+    if (event.type == SDL_EVENT_KEY_DOWN && capture.armed()) {
+        capture.keyDown(stores.keyboard,
+            {SDL_GetScancodeName(event.key.scancode), event.key.repeat, event.key.scancode == SDL_SCANCODE_ESCAPE},
+            state.dirty);
+        return false;
+    }
+    return true;
+}
+
+void Launcher::closeRequest() {
+    // A running child or save is never cut off, and a dialog still owes its
+    // answer to a slot that must outlive it.
+    if (runner.isBusy() || form.openDialogs > 0) return;
+    if (state.dirty)
+        closeRequested = true;
+    else
+        running = false;
+}
+
+void Launcher::beforeFrame() {
+    collectCompletion();
+    snapshotBusy = runner.isBusy();
+    snapshotAction = runner.action();
+    context.busy = snapshotBusy;
+    context.buildReady = state.buildReady;
+    context.preferencesLoaded = state.preferencesLoaded;
+
+    form.apply(form.discResult, form.discPath, state.notice);
+    form.apply(form.biosResult, form.biosPath, state.notice);
+    importChosenCheatFile();
+
+    if (snapshotBusy && snapshotAction == "setup") progress.poll();
+}
+
+void Launcher::collectCompletion() {
+    auto const completion = runner.takeCompletion();
+    if (!completion) return;
+    bool const ok = completion->status == 0;
+    bool const setup = completion->actionName == "setup";
+    if (ok && !setup) state.dirty = false;
+    if (setup) state.buildReady = ready(workspace);
+    state.notice = completion->message;
+    if (state.notice.empty()) state.notice = ok ? "Done" : "Action failed";
+    if (!ok && setup) state.notice += "\nSetup details: " + workspace + "/launcher-actions.log";
+    if (closeAfterSave && ok) running = false;
+    closeAfterSave = false;
+}
+
+void Launcher::importChosenCheatFile() {
+    std::string const path = form.takeCheatFile(state.notice);
+    if (path.empty()) return;
+    try {
+        Cheats imported = importCheats(path);
+        std::size_t const count = imported.entries.size();
+        stores.cheats = std::move(imported);
+        state.notice = "Imported " + std::to_string(count) + " cheats. Tick the ones to use.";
+        state.dirty = true;
+    } catch (std::exception const& e) {
+        state.notice = e.what();
+    }
+}
+
+void Launcher::startAction(std::string const& action, std::vector<std::string> arguments) {
+    // Starting over a running action would wait for it on this thread and
+    // lose its result; the controls are disabled then, this is the backstop.
+    if (runner.isBusy()) return;
+    if (action == "setup") progress.restart();
+    runner.start(action, stores.settings, stores.bindings, stores.keyboard, stores.cheats, std::move(arguments));
+}
+
+std::string Launcher::busyLabel() const {
+    if (snapshotAction == "play") return "Game running";
+    if (snapshotAction == "setup") return progress.stage;
+    return "Saving";
+}
+
+bool Launcher::saveEnabled() const {
+    return form.openDialogs == 0 && !snapshotBusy && state.preferencesLoaded && state.dirty;
+}
+
+void Launcher::drawPage() {
+    switch (state.page) {
+    case 0:
+        if (drawPlayPage(context, cover, stores.settings)) startAction("play", {});
+        break;
+    case 5:
+        if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));
+        break;
+    default:
+        // The editing pages fill in here as they land; until then, the title.
+        ImGui::TextUnformatted(pageLabels[static_cast<std::size_t>(state.page)]);
+        break;
+    }
+}
+
+void Launcher::draw() {
+    beginLauncherWindow();
+    drawHeader();
+    drawNavigation(state, context);
+    bool const contentInert = inert();
+    beginContent(context, contentInert);
+    if (state.page != 3) capture.otherPageShown();
+    drawPage();
+    endContent(contentInert);
+    std::string const label = snapshotBusy ? busyLabel() : std::string();
+    if (drawFooter(state, snapshotBusy ? label.c_str() : nullptr, saveEnabled())) startAction("save", {});
+    endLauncherWindow();
+    drawUnsavedChanges();
+}
+
+void Launcher::drawUnsavedChanges() {
+    if (closeRequested) ImGui::OpenPopup(unsavedChangesTitle);
+    if (!ImGui::BeginPopupModal(unsavedChangesTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted("Save your settings before closing?");
+    if (ImGui::Button("Save and close")) {
+        startAction("save", {});
+        closeAfterSave = true;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Discard")) {
+        running = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+} // namespace launcher

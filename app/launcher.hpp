@@ -1,0 +1,81 @@
+#pragma once
+// One frame of the launcher, split where the platform meets it: main feeds
+// it SDL events and runs the ImGui backends around draw(); tests feed it
+// events and input of their own and call the same functions.
+#include "actions/action_runner.hpp"
+#include "actions/setup_progress.hpp"
+#include "artwork.hpp"
+#include "frame.hpp"
+#include "input/key_assignment.hpp"
+#include "page_context.hpp"
+#include "setup_form.hpp"
+#include "startup.hpp"
+
+#include <SDL3/SDL_events.h>
+
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+class Launcher {
+public:
+    Launcher(std::string workspace, ActionRunner& runner, SetupProgress& progress, CoverImage const& cover,
+        SDL_Window* window, PageContext context);
+
+    // main's state, edited by the pages in place.
+    LoopState state;
+    Stores stores;
+    SetupForm form;
+    KeyCapture capture;
+    bool closeAfterSave = false;
+
+    // Takes the start-up results: notice, flags and the first page.
+    void adopt(StartupState const& startup);
+
+    // Step 1 of a frame.
+    void beginFrame();
+    // Step 2, once per event: true when the event goes on to ImGui.
+    bool handleEvent(SDL_Event const& event);
+    // Step 3: the action's completion and the busy snapshot, the dialog
+    // results, the cheat import and the setup progress.
+    void beforeFrame();
+    // Steps 5 to 10: everything between ImGui::NewFrame and ImGui::Render.
+    void draw();
+    // After the frame: false once the loop must end.
+    bool keepRunning() const { return running; }
+
+    // The only way to start an action; nothing starts while one runs.
+    void startAction(std::string const& action, std::vector<std::string> arguments);
+
+    // The busy snapshot of this frame.
+    bool busy() const { return snapshotBusy; }
+    // What the Status area shows while busy.
+    std::string busyLabel() const;
+    bool saveEnabled() const;
+    bool inert() const { return snapshotBusy || form.openDialogs > 0; }
+
+    std::string const workspace;
+    PageContext context;
+
+private:
+    void closeRequest();
+    void collectCompletion();
+    void importChosenCheatFile();
+    void drawPage();
+    void drawUnsavedChanges();
+
+    ActionRunner& runner;
+    SetupProgress& progress;
+    CoverImage const& cover;
+    SDL_Window* window;
+
+    bool running = true;
+    bool closeRequested = false;
+    bool snapshotBusy = false;
+    std::string snapshotAction;
+};
+
+inline constexpr char const* unsavedChangesTitle = "Unsaved changes";
+
+} // namespace launcher

@@ -1,0 +1,42 @@
+#pragma once
+// The Disc setup page's state and the results of the launcher's file dialogs.
+// A dialog answers later, possibly on a thread of the dialog implementation;
+// its callback touches only its own BrowseResult, and the frame loop collects
+// the result at the start of a frame.
+#include <array>
+#include <mutex>
+#include <string>
+
+namespace launcher {
+
+struct BrowseResult {
+    std::mutex mutex;
+    std::string path;  // the chosen file; empty after a cancel or a failure
+    bool done = false; // finished and not collected yet
+    std::string error; // the dialog's error text
+};
+
+inline constexpr std::size_t pathCapacity = 4096;
+
+struct SetupForm {
+    std::array<char, pathCapacity> discPath{};
+    std::array<char, pathCapacity> biosPath{}; // empty: no BIOS argument
+    BrowseResult discResult;
+    BrowseResult biosResult;
+    BrowseResult cheatResult; // the Cheats page's import dialog
+    int openDialogs = 0;      // shown and not collected; the content is inert meanwhile
+
+    // Collects a finished disc or BIOS dialog into its path buffer.
+    void apply(BrowseResult& result, std::array<char, pathCapacity>& buffer, std::string& notice);
+
+    // Collects a finished cheat-file dialog; the chosen path, or empty.
+    std::string takeCheatFile(std::string& notice);
+};
+
+inline constexpr char const* pathTooLongNotice = "Selected path is too long. Move the disc to a shorter path.";
+
+// The file-dialog callback; userdata is the dialog's BrowseResult. Safe on
+// any thread.
+void browseCallback(void* userdata, char const* const* filelist, int filter);
+
+} // namespace launcher

@@ -1,0 +1,65 @@
+#include "setup_page.hpp"
+
+#include "frame.hpp"
+
+#include <imgui.h>
+
+namespace launcher {
+
+namespace {
+
+// SDL reads the filters until the dialog answers, so they must outlive it.
+constexpr SDL_DialogFileFilter discFilters[] = {{"Disc images", "cue;bin;iso;chd"}};
+
+} // namespace
+
+std::vector<std::string> setupArguments(SetupForm const& form) {
+    std::vector<std::string> arguments{"setup", "--disc", form.discPath.data()};
+    if (form.biosPath[0] != '\0') {
+        arguments.emplace_back("--bios");
+        arguments.emplace_back(form.biosPath.data());
+    }
+    return arguments;
+}
+
+void showOpenDialog(SetupForm& form, BrowseResult& result, SDL_Window* window, SDL_DialogFileFilter const* filters,
+    int filterCount) {
+    ++form.openDialogs;
+    SDL_ShowOpenFileDialog(browseCallback, &result, window, filters,
+        filterCount, nullptr, false);
+}
+
+std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context, SetupForm& form, SDL_Window* window) {
+    ImGui::TextUnformatted("Disc setup");
+    textDisabledWrapped("Use your Duskmere disc image. Verification and installation run locally, without downloads.");
+    textDisabledWrapped("Accepted images:");
+    textDisabledWrapped("  - Duskmere (USA), DUSK-04172");
+    textDisabledWrapped("  - Duskmere (USA) with the UNDUB v1.0 patch applied");
+    ImGui::Spacing();
+
+    ImGui::TextUnformatted("Disc image");
+    ImGui::SetNextItemWidth(context.pathFieldWidth);
+    ImGui::InputText("##Disc path", form.discPath.data(), form.discPath.size());
+    ImGui::SameLine();
+    if (ImGui::Button("Browse##disc")) showOpenDialog(form, form.discResult, window, discFilters, 1);
+
+    ImGui::TextUnformatted("BIOS (optional)");
+    ImGui::SetNextItemWidth(context.pathFieldWidth);
+    ImGui::InputText("##BIOS path", form.biosPath.data(), form.biosPath.size());
+    ImGui::SameLine();
+    if (ImGui::Button("Browse##bios")) showOpenDialog(form, form.biosResult, window, nullptr, 0);
+
+    textDisabledWrapped("Leave blank to use bundled OpenBIOS. Existing saves are not removed.");
+    ImGui::Spacing();
+
+    ImGui::BeginDisabled(form.discPath[0] == '\0');
+    bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game" : "Install game",
+        ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+    ImGui::EndDisabled();
+    textDisabledWrapped("Setup progress and detailed errors are recorded in launcher-actions.log.");
+
+    if (!clicked) return std::nullopt;
+    return setupArguments(form);
+}
+
+} // namespace launcher

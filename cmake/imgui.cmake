@@ -1,0 +1,27 @@
+# Dear ImGui from its sources (bootstrap unpacks them outside the work tree).
+# Page code compiles against the headers alone; each program then links one
+# of the two builds of the library: the plain one, or the one with the item
+# hooks that the user-interface tests use to find widgets by their labels.
+set(IMGUI_DIR "${DUSKMERE_DEPS}/imgui")
+if(NOT EXISTS "${IMGUI_DIR}/imgui.h")
+  message(FATAL_ERROR "Dear ImGui sources not found in ${IMGUI_DIR}. Run scripts/bootstrap.sh first.")
+endif()
+
+add_library(duskmere_imgui_headers INTERFACE)
+target_include_directories(duskmere_imgui_headers SYSTEM INTERFACE ${IMGUI_DIR} ${IMGUI_DIR}/backends)
+target_link_libraries(duskmere_imgui_headers INTERFACE SDL3::SDL3 OpenGL::GL)
+
+set(IMGUI_SOURCES
+  ${IMGUI_DIR}/imgui.cpp
+  ${IMGUI_DIR}/imgui_draw.cpp
+  ${IMGUI_DIR}/imgui_tables.cpp
+  ${IMGUI_DIR}/imgui_widgets.cpp
+  ${IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
+  ${IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+
+add_library(duskmere_imgui STATIC ${IMGUI_SOURCES})
+target_link_libraries(duskmere_imgui PUBLIC duskmere_imgui_headers)
+
+add_library(duskmere_imgui_testable STATIC EXCLUDE_FROM_ALL ${IMGUI_SOURCES})
+target_compile_definitions(duskmere_imgui_testable PUBLIC IMGUI_ENABLE_TEST_ENGINE)
+target_link_libraries(duskmere_imgui_testable PUBLIC duskmere_imgui_headers)
