@@ -12,13 +12,9 @@
 namespace launcher {
 
 Launcher::Launcher(std::string workspacePath, ActionRunner& actionRunner, SetupProgress& setupProgress,
-    CoverImage const& coverImage, SDL_Window* parent, PageContext pageContext)
-    : workspace(std::move(workspacePath))
-    , context(pageContext)
-    , runner(actionRunner)
-    , progress(setupProgress)
-    , cover(coverImage)
-    , window(parent) {
+                   CoverImage const& coverImage, SDL_Window* parent, PageContext pageContext)
+    : workspace(std::move(workspacePath)), context(pageContext), runner(actionRunner), progress(setupProgress),
+      cover(coverImage), window(parent) {
     state.uiScale = context.uiScale;
 }
 
@@ -41,7 +37,8 @@ bool Launcher::handleEvent(SDL_Event const& event) {
         return false;
     }
     if (event.type == SDL_EVENT_KEY_DOWN && capture.armed()) {
-        capture.keyDown(stores.keyboard,
+        capture.keyDown(
+            stores.keyboard,
             {SDL_GetScancodeName(event.key.scancode), event.key.repeat, event.key.scancode == SDL_SCANCODE_ESCAPE},
             state.dirty);
         return false;

@@ -21,7 +21,7 @@ namespace launcher {
 class Launcher {
 public:
     Launcher(std::string workspace, ActionRunner& runner, SetupProgress& progress, CoverImage const& cover,
-        SDL_Window* window, PageContext context);
+             SDL_Window* window, PageContext context);
 
     // main's state, edited by the pages in place.
     LoopState state;

@@ -25,10 +25,10 @@ void drawPlaceholder(ImDrawList& list, PageContext const& context, ImVec2 p0, fl
     for (int i = 0; i < 6; ++i) {
         float const half = context.placeholderHalfWidths[i];
         list.AddRectFilled(ImVec2(centre - half, p0.y + blockTops[i] * s), ImVec2(centre + half, p0.y + height),
-            blockColours[i]);
+                           blockColours[i]);
     }
     list.AddText(ImVec2(p0.x + context.captionOffsetX, p0.y + context.captionOffsetY), captionColour,
-        "DESCEND INTO THE UNKNOWN");
+                 "DESCEND INTO THE UNKNOWN");
 }
 
 } // namespace
@@ -57,7 +57,7 @@ bool drawPlayPage(PageContext const& context, CoverImage const& cover, Settings 
         CoverCrop const crop =
             coverCrop(static_cast<float>(cover.width) / static_cast<float>(cover.height), width / height);
         list.AddImageRounded(ImTextureRef(static_cast<ImTextureID>(cover.texture)), p0, p1, ImVec2(crop.u0, crop.v0),
-            ImVec2(crop.u1, crop.v1), coverTint, context.bannerRounding);
+                             ImVec2(crop.u1, crop.v1), coverTint, context.bannerRounding);
     } else {
         drawPlaceholder(list, context, p0, width, height);
     }

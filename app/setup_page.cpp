@@ -23,10 +23,9 @@ std::vector<std::string> setupArguments(SetupForm const& form) {
 }
 
 void showOpenDialog(SetupForm& form, BrowseResult& result, SDL_Window* window, SDL_DialogFileFilter const* filters,
-    int filterCount) {
+                    int filterCount) {
     ++form.openDialogs;
-    SDL_ShowOpenFileDialog(browseCallback, &result, window, filters,
-        filterCount, nullptr, false);
+    SDL_ShowOpenFileDialog(browseCallback, &result, window, filters, filterCount, nullptr, false);
 }
 
 std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context, SetupForm& form, SDL_Window* window) {
@@ -54,7 +53,7 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
 
     ImGui::BeginDisabled(form.discPath[0] == '\0');
     bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game" : "Install game",
-        ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+                                       ImVec2(context.bigButtonWidth, context.bigButtonHeight));
     ImGui::EndDisabled();
     textDisabledWrapped("Setup progress and detailed errors are recorded in launcher-actions.log.");
 

@@ -20,6 +20,6 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
 
 // Shows the system's open-file dialog for `result`; counts it as open.
 void showOpenDialog(SetupForm& form, BrowseResult& result, SDL_Window* window, SDL_DialogFileFilter const* filters,
-    int filterCount);
+                    int filterCount);
 
 } // namespace launcher

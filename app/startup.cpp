@@ -16,7 +16,8 @@ void addLine(std::string& notice, std::string const& text) {
 } // namespace
 
 StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& stores,
-    std::function<bool()> const& buildReady, std::function<void(std::filesystem::path const&)> const& loadCover) {
+                           std::function<bool()> const& buildReady,
+                           std::function<void(std::filesystem::path const&)> const& loadCover) {
     StartupState state;
     try {
         state.notice = setAsideCorruptSettings(workspace);

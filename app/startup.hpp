@@ -37,6 +37,7 @@ inline constexpr char const* coverPath = "assets/setup/boxart.tga";
 // started that check early); loadCover loads workspace/coverPath and throws a
 // std::exception with the player's message when it cannot.
 StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& stores,
-    std::function<bool()> const& buildReady, std::function<void(std::filesystem::path const&)> const& loadCover);
+                           std::function<bool()> const& buildReady,
+                           std::function<void(std::filesystem::path const&)> const& loadCover);
 
 } // namespace launcher

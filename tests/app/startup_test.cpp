@@ -1,0 +1,141 @@
+// Start-up loading against real workspaces: each failure alone and together,
+// the notice line by line, the lock on the preferences and the first page.
+#include "app/artwork.hpp"
+#include "app/startup.hpp"
+#include "tests/support/test_files.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::put;
+using test_files::TempDir;
+
+std::string const gameToml = "[video]\nsupersampling = 3\n";
+std::string const cheatFile = "[Infinite HP]\nType = Gameshark\nActivation = EndFrame\n8009C6E4 03E7\n";
+
+// A workspace in good order: defaults, a packaged cheat file and a cover.
+void goodWorkspace(fs::path const& ws) {
+    put(ws / "game.toml", gameToml);
+    put(ws / "assets/cheats/DUSK-04172.cht", cheatFile);
+    // A 2 x 1 uncompressed true-colour TGA.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 1;
+    tga[16] = 32;
+    tga += std::string("\x10\x20\x30\xff\x40\x50\x60\xff", 8);
+    put(ws / "assets/setup/boxart.tga", tga);
+}
+
+// The real decoding, without a texture: no OpenGL context here.
+void decodeCover(fs::path const& path) {
+    launcher::artwork_detail::Pixels pixels;
+    launcher::artwork_detail::decode(path, pixels);
+}
+
+struct Loaded {
+    launcher::StartupState state;
+    launcher::Stores stores;
+};
+
+Loaded load(fs::path const& ws, bool ready = false) {
+    Loaded loaded;
+    loaded.stores.settings.supersampling = 1;
+    loaded.state = launcher::loadWorkspace(ws, loaded.stores, [ready] { return ready; }, decodeCover);
+    return loaded;
+}
+
+} // namespace
+
+TEST(Startup, GoodWorkspaceLoadsEverythingQuietly) {
+    TempDir ws;
+    goodWorkspace(ws.path);
+    for (bool ready : {false, true}) {
+        Loaded const l = load(ws.path, ready);
+        EXPECT_EQ(l.state.notice, "");
+        EXPECT_TRUE(l.state.preferencesLoaded);
+        EXPECT_EQ(l.state.buildReady, ready);
+        EXPECT_EQ(l.state.page, ready ? 0 : 5) << "Play when ready, else Disc setup";
+        EXPECT_EQ(l.stores.settings.supersampling, 3);
+        EXPECT_EQ(l.stores.cheats.entries.size(), 1u);
+    }
+}
+
+// Each expected entry starts a line of the notice, in this order, the first
+// at its very start; an entry may run over several lines (a parser's
+// message does), so the last one is checked to end the notice.
+void expectLinesInOrder(std::string const& notice, std::vector<std::string> const& starts, std::string const& last) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        std::size_t const found = i == 0 ? (notice.rfind(starts[i], 0) == 0 ? 0 : std::string::npos)
+                                         : notice.find("\n" + starts[i], at);
+        ASSERT_NE(found, std::string::npos) << "no line starting \"" << starts[i] << "\" in:\n" << notice;
+        at = found + 1;
+    }
+    EXPECT_EQ(notice.substr(notice.size() - std::min(notice.size(), last.size())), last) << notice;
+}
+
+TEST(Startup, EachFailureJoinsTheNoticeOnItsOwnLineInStepOrder) {
+    std::string const preferences = "Cannot load preferences. Correct the reported file and restart.";
+    std::string const cheats = "Cannot load cheats; none will apply. ";
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const&)> spoil;
+        std::vector<std::string> lines; // the start of each line
+        std::string last;               // how the notice ends
+        bool loaded;
+    };
+    std::vector<Case> const cases{
+        {"corrupt settings set aside, cover missing",
+            [](fs::path const& ws) {
+                put(ws / "build-release/settings.toml", "[video\nthis is not toml");
+                fs::remove(ws / "assets/setup/boxart.tga");
+            },
+            {"settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", "Cannot read artwork: "},
+            "/assets/setup/boxart.tga", true},
+        {"keyboard unreadable", [](fs::path const& ws) { fs::create_directories(ws / "build-release/keybinds.ini"); },
+            {preferences, "Cannot read keybinds.ini"}, "Cannot read keybinds.ini", false},
+        {"game.toml missing and cheats unreadable",
+            [](fs::path const& ws) {
+                fs::remove(ws / "game.toml");
+                fs::remove(ws / "assets/cheats/DUSK-04172.cht");
+                fs::create_directories(ws / "assets/cheats/DUSK-04172.cht");
+            },
+            {preferences, "Cannot read ", cheats}, "DUSK-04172.cht", false},
+        {"controller bindings unreadable, cover not an image",
+            [](fs::path const& ws) {
+                fs::create_directories(ws / "build-release/input.ini");
+                put(ws / "assets/setup/boxart.tga", "not an image at all");
+            },
+            {preferences, "Cannot read input.ini", "Cannot decode the packaged TGA cover."},
+            "Restore the complete release assets.", false},
+        {"cover empty", [](fs::path const& ws) { put(ws / "assets/setup/boxart.tga", ""); },
+            {"Packaged cover has an invalid size. Restore the complete release assets."},
+            "Packaged cover has an invalid size. Restore the complete release assets.", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir ws;
+        goodWorkspace(ws.path);
+        c.spoil(ws.path);
+        Loaded const l = load(ws.path);
+        expectLinesInOrder(l.state.notice, c.lines, c.last);
+        EXPECT_EQ(l.state.preferencesLoaded, c.loaded);
+        EXPECT_EQ(l.state.page, 5);
+    }
+}
+
+TEST(Startup, AFailedKeyboardLoadKeepsWhatLoadedBeforeIt) {
+    TempDir ws;
+    goodWorkspace(ws.path);
+    put(ws.path / "build-release/input.ini", "[mapping]\ncross = b\n");
+    fs::create_directories(ws.path / "build-release/keybinds.ini");
+    Loaded const l = load(ws.path);
+    EXPECT_FALSE(l.state.preferencesLoaded);
+    EXPECT_EQ(l.stores.settings.supersampling, 3);
+    EXPECT_EQ(l.stores.bindings.buttons[4], "b");
+    EXPECT_EQ(l.stores.keyboard, launcher::defaultKeyboard());
+    EXPECT_EQ(l.stores.cheats.entries.size(), 1u) << "cheats load whether or not the preferences did";
+}

@@ -1,0 +1,157 @@
+#include "ui_harness.hpp"
+
+#include "app/style.hpp"
+
+#include <gtest/gtest.h>
+
+
+namespace uitest {
+
+namespace {
+// The hooks are free functions; the frame under way records into this.
+std::vector<Item>* recordingItems = nullptr;
+} // namespace
+
+Harness::Harness(std::function<void()> drawFunction, float width, float height, float uiScale)
+    : draw(std::move(drawFunction)) {
+    IMGUI_CHECKVERSION();
+    context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.DisplaySize = ImVec2(width, height);
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    launcher::styleLauncher(uiScale);
+    // Exact geometry: with anti-aliasing, filled shapes gain a fringe and
+    // their coloured vertices move half a pixel inwards.
+    ImGui::GetStyle().AntiAliasedFill = false;
+    ImGui::GetStyle().AntiAliasedLines = false;
+    ImFontConfig font;
+    font.SizePixels = 17.0f * uiScale;
+    io.Fonts->AddFontDefault(&font);
+    context->TestEngineHookItems = true;
+}
+
+Harness::~Harness() {
+    ImGui::DestroyContext(context);
+}
+
+void Harness::frame(int n) {
+    for (int i = 0; i < n; ++i) {
+        ImGui::SetCurrentContext(context);
+        if (before) before();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = 1.0f / 60.0f;
+        std::vector<Item> items;
+        recordingItems = &items;
+        ImGui::NewFrame();
+        ImGui::LogToBuffer(0);
+        draw();
+        frameText = context->LogBuffer.c_str();
+        ImGui::LogFinish();
+        ImGui::Render();
+        recordingItems = nullptr;
+        frameItems = std::move(items);
+    }
+}
+
+Item const* Harness::find(std::string_view label) const {
+    for (Item const& i : frameItems)
+        if (i.label == label) return &i;
+    return nullptr;
+}
+
+Item const& Harness::item(std::string_view label) const {
+    Item const* found = find(label);
+    if (found == nullptr) {
+        ADD_FAILURE() << "no item labelled \"" << label << "\" in the last frame";
+        static Item const none;
+        return none;
+    }
+    return *found;
+}
+
+bool Harness::shows(std::string_view text) const { return frameText.find(text) != std::string::npos; }
+
+void Harness::moveMouse(ImVec2 position) {
+    ImGui::SetCurrentContext(context);
+    ImGui::GetIO().AddMousePosEvent(position.x, position.y);
+    frame();
+}
+
+void Harness::clickAt(ImVec2 position, ImGuiMouseButton button) {
+    moveMouse(position);
+    ImGui::GetIO().AddMouseButtonEvent(button, true);
+    frame();
+    ImGui::GetIO().AddMouseButtonEvent(button, false);
+    frame();
+}
+
+void Harness::click(std::string_view label, ImGuiMouseButton button) {
+    Item const* found = find(label);
+    if (found == nullptr) {
+        ADD_FAILURE() << "cannot click \"" << label << "\": not drawn in the last frame";
+        return;
+    }
+    clickAt(found->centre(), button);
+}
+
+void Harness::ctrlClick(std::string_view label) {
+    ImGui::SetCurrentContext(context);
+    ImGui::GetIO().AddKeyEvent(ImGuiMod_Ctrl, true);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_LeftCtrl, true);
+    click(label);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_LeftCtrl, false);
+    ImGui::GetIO().AddKeyEvent(ImGuiMod_Ctrl, false);
+    frame();
+}
+
+void Harness::press(ImGuiKey key, bool ctrl) {
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(key, true);
+    frame();
+    io.AddKeyEvent(key, false);
+    if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    frame();
+}
+
+void Harness::type(std::string_view text) {
+    ImGui::SetCurrentContext(context);
+    for (char c : text) {
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(c));
+        frame();
+    }
+}
+
+ImDrawData* Harness::drawData() const {
+    ImGui::SetCurrentContext(context);
+    return ImGui::GetDrawData();
+}
+
+} // namespace uitest
+
+// The item hooks ImGui calls when built with IMGUI_ENABLE_TEST_ENGINE.
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, ImRect const& bb, ImGuiLastItemData const* data) {
+    if (uitest::recordingItems == nullptr || id == 0) return;
+    uitest::Item item;
+    item.id = id;
+    item.rect = bb;
+    item.itemFlags = data != nullptr ? data->ItemFlags : 0;
+    uitest::recordingItems->push_back(std::move(item));
+}
+
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, char const* label, ImGuiItemStatusFlags flags) {
+    if (uitest::recordingItems == nullptr || label == nullptr) return;
+    for (auto i = uitest::recordingItems->rbegin(); i != uitest::recordingItems->rend(); ++i) {
+        if (i->id != id) continue;
+        i->label = label;
+        i->status = flags;
+        return;
+    }
+}
+
+void ImGuiTestEngineHook_Log(ImGuiContext*, char const*, ...) {}
+
+char const* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) { return nullptr; }

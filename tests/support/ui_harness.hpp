@@ -1,0 +1,69 @@
+#pragma once
+// Runs real page and frame code in a headless ImGui context and drives it
+// through ImGui's own input queue, the way a player would: find a widget by
+// its label in the last frame, move the mouse there, press and release.
+// Needs the ImGui build with the item hooks (duskmere_imgui_testable).
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace uitest {
+
+struct Item {
+    ImGuiID id = 0;
+    std::string label; // as passed to the widget, "##" part included
+    ImRect rect;
+    ImGuiItemFlags itemFlags = 0;
+    ImGuiItemStatusFlags status = 0;
+
+    bool disabled() const { return (itemFlags & ImGuiItemFlags_Disabled) != 0; }
+    bool checked() const { return (status & ImGuiItemStatusFlags_Checked) != 0; }
+    ImVec2 centre() const { return rect.GetCenter(); }
+};
+
+class Harness {
+public:
+    // before: runs ahead of ImGui::NewFrame (the frame loop's pre-frame work);
+    // draw: runs between NewFrame and Render.
+    Harness(std::function<void()> draw, float width = 960, float height = 700, float uiScale = 1.0f);
+    ~Harness();
+    Harness(Harness const&) = delete;
+    Harness& operator=(Harness const&) = delete;
+
+    std::function<void()> before;
+    std::function<void()> draw;
+
+    // Runs one frame (or n), recording the items and the text drawn.
+    void frame(int n = 1);
+
+    // In the last frame; null when no item had this label.
+    Item const* find(std::string_view label) const;
+    // The same, failing the test when missing.
+    Item const& item(std::string_view label) const;
+    std::vector<Item> const& items() const { return frameItems; }
+
+    // Every text the last frame drew, lines as ImGui logged them.
+    std::string const& text() const { return frameText; }
+    bool shows(std::string_view text) const;
+
+    // Input through ImGui's queue; each runs the frames it needs.
+    void moveMouse(ImVec2 position);
+    void click(std::string_view label, ImGuiMouseButton button = ImGuiMouseButton_Left);
+    void clickAt(ImVec2 position, ImGuiMouseButton button = ImGuiMouseButton_Left);
+    void ctrlClick(std::string_view label);
+    void press(ImGuiKey key, bool ctrl = false);
+    void type(std::string_view text);
+
+    ImDrawData* drawData() const;
+
+private:
+    ImGuiContext* context = nullptr;
+    std::vector<Item> frameItems;
+    std::string frameText;
+};
+
+} // namespace uitest
