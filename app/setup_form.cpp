@@ -41,6 +41,12 @@ void SetupForm::apply(BrowseResult& result, std::array<char, pathCapacity>& buff
     --openDialogs;
 }
 
+void showOpenDialog(SetupForm& form, BrowseResult& result, SDL_Window* window, SDL_DialogFileFilter const* filters,
+                    int filterCount) {
+    ++form.openDialogs;
+    SDL_ShowOpenFileDialog(browseCallback, &result, window, filters, filterCount, nullptr, false);
+}
+
 std::string SetupForm::takeCheatFile(std::string& notice) {
     std::lock_guard lock(cheatResult.mutex);
     if (!cheatResult.done) return {};

@@ -3,6 +3,8 @@
 // A dialog answers later, possibly on a thread of the dialog implementation;
 // its callback touches only its own BrowseResult, and the frame loop collects
 // the result at the start of a frame.
+#include <SDL3/SDL_dialog.h>
+
 #include <array>
 #include <mutex>
 #include <string>
@@ -38,5 +40,16 @@ inline constexpr char const* pathTooLongNotice = "Selected path is too long. Mov
 // The file-dialog callback; userdata is the dialog's BrowseResult. Safe on
 // any thread.
 void browseCallback(void* userdata, char const* const* filelist, int filter);
+
+} // namespace launcher
+
+namespace launcher {
+
+// Shows the system's open-file dialog that answers into `result`, with the
+// launcher window as parent, no default location and one file; counts it
+// as open until the frame loop collects the answer. SDL reads `filters`
+// until the dialog answers, so they must outlive it.
+void showOpenDialog(SetupForm& form, BrowseResult& result, SDL_Window* window, SDL_DialogFileFilter const* filters,
+                    int filterCount);
 
 } // namespace launcher

@@ -2,6 +2,7 @@
 
 #include "frame.hpp"
 
+#include <SDL3/SDL_dialog.h>
 #include <imgui.h>
 
 namespace launcher {
@@ -20,12 +21,6 @@ std::vector<std::string> setupArguments(SetupForm const& form) {
         arguments.emplace_back(form.biosPath.data());
     }
     return arguments;
-}
-
-void showOpenDialog(SetupForm& form, BrowseResult& result, SDL_Window* window, SDL_DialogFileFilter const* filters,
-                    int filterCount) {
-    ++form.openDialogs;
-    SDL_ShowOpenFileDialog(browseCallback, &result, window, filters, filterCount, nullptr, false);
 }
 
 std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context, SetupForm& form, SDL_Window* window) {

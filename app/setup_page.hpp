@@ -2,7 +2,7 @@
 #include "page_context.hpp"
 #include "setup_form.hpp"
 
-#include <SDL3/SDL_dialog.h>
+#include <SDL3/SDL_video.h>
 
 #include <optional>
 #include <string>

@@ -77,9 +77,9 @@ TEST(LauncherFrame, SaveSettingsIsEnabledOnlyByItsRules) {
         bool dirty, loaded, dialog, busy, enabled;
     };
     for (Case c : {Case{"unsaved changes", true, true, false, false, true},
-             Case{"nothing to save", false, true, false, false, false},
-             Case{"preferences failed", true, false, false, false, false},
-             Case{"dialog open", true, true, true, false, false}, Case{"busy", true, true, false, true, false}}) {
+                   Case{"nothing to save", false, true, false, false, false},
+                   Case{"preferences failed", true, false, false, false, false},
+                   Case{"dialog open", true, true, true, false, false}, Case{"busy", true, true, false, true, false}}) {
         SCOPED_TRACE(c.name);
         FrameFixture f;
         f.app.state.dirty = c.dirty;
@@ -134,7 +134,7 @@ TEST(LauncherFrame, FailedSetupPointsToTheBackendsLog) {
     FrameFixture f;
     std::string const details = "\nSetup details: " + f.ws + "/launcher-actions.log";
     for (Case const& c : {Case{"fail", "Process exited with code 4. See " + f.ws + "/launcher-process.log"},
-             Case{"no-marker", "Setup finished but build is not ready"}}) {
+                          Case{"no-marker", "Setup finished but build is not ready"}}) {
         SCOPED_TRACE(c.mode);
         f.startSetup(c.mode);
         f.runUntilIdle();

@@ -50,7 +50,8 @@ Box drawnBox(ImDrawData const* data, ImU32 colour, ImTextureID texture, bool uv)
             if (cmd.UserCallback != nullptr) continue;
             if (texture != 0 && cmd.TexRef.GetTexID() != texture) continue;
             for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-                ImDrawVert const& v = list->VtxBuffer[static_cast<int>(list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset)];
+                ImDrawVert const& v = list->VtxBuffer[static_cast<int>(
+                    list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset)];
                 if (v.col != colour) continue;
                 box.add(uv ? v.uv : v.pos);
             }
@@ -71,8 +72,8 @@ TEST(PlayPage, PlayGameNeedsAReadyBuildAndLoadedPreferences) {
     struct Case {
         bool ready, loaded, enabled;
     };
-    for (Case c : {Case{false, false, false}, Case{false, true, false}, Case{true, false, false},
-             Case{true, true, true}}) {
+    for (Case c :
+         {Case{false, false, false}, Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
         SCOPED_TRACE(::testing::Message() << "ready " << c.ready << ", loaded " << c.loaded);
         PlayFixture f;
         f.context.buildReady = c.ready;

@@ -51,7 +51,7 @@ TEST(SetupPage, InstallNeedsADiscPathAndPassesBiosOnlyWhenGiven) {
     f.ui.click("Install game");
     ASSERT_TRUE(f.started);
     EXPECT_EQ(*f.started, (std::vector<std::string>{"setup", "--disc", "/discs/Duskmere (USA).cue", "--bios",
-                              "/bios/scph1001.bin"}));
+                                                    "/bios/scph1001.bin"}));
 }
 
 TEST(SetupPage, ButtonReadsRebuildOnceTheBuildIsReady) {
@@ -64,7 +64,7 @@ TEST(SetupPage, ButtonReadsRebuildOnceTheBuildIsReady) {
     EXPECT_EQ(f.ui.find("Install game"), nullptr);
     EXPECT_NE(f.ui.find("Rebuild game"), nullptr);
     for (char const* text : {"Disc setup", "Accepted images:", "  - Duskmere (USA), DUSK-04172",
-             "Leave blank to use bundled OpenBIOS. Existing saves are not removed.",
-             "Setup progress and detailed errors are recorded in launcher-actions.log."})
+                             "Leave blank to use bundled OpenBIOS. Existing saves are not removed.",
+                             "Setup progress and detailed errors are recorded in launcher-actions.log."})
         EXPECT_TRUE(f.ui.shows(text)) << text;
 }

@@ -43,7 +43,8 @@ struct Loaded {
 Loaded load(fs::path const& ws, bool ready = false) {
     Loaded loaded;
     loaded.stores.settings.supersampling = 1;
-    loaded.state = launcher::loadWorkspace(ws, loaded.stores, [ready] { return ready; }, decodeCover);
+    loaded.state = launcher::loadWorkspace(
+        ws, loaded.stores, [ready] { return ready; }, decodeCover);
     return loaded;
 }
 
@@ -69,8 +70,8 @@ TEST(Startup, GoodWorkspaceLoadsEverythingQuietly) {
 void expectLinesInOrder(std::string const& notice, std::vector<std::string> const& starts, std::string const& last) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        std::size_t const found = i == 0 ? (notice.rfind(starts[i], 0) == 0 ? 0 : std::string::npos)
-                                         : notice.find("\n" + starts[i], at);
+        std::size_t const found =
+            i == 0 ? (notice.rfind(starts[i], 0) == 0 ? 0 : std::string::npos) : notice.find("\n" + starts[i], at);
         ASSERT_NE(found, std::string::npos) << "no line starting \"" << starts[i] << "\" in:\n" << notice;
         at = found + 1;
     }
@@ -89,31 +90,40 @@ TEST(Startup, EachFailureJoinsTheNoticeOnItsOwnLineInStepOrder) {
     };
     std::vector<Case> const cases{
         {"corrupt settings set aside, cover missing",
-            [](fs::path const& ws) {
-                put(ws / "build-release/settings.toml", "[video\nthis is not toml");
-                fs::remove(ws / "assets/setup/boxart.tga");
-            },
-            {"settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", "Cannot read artwork: "},
-            "/assets/setup/boxart.tga", true},
-        {"keyboard unreadable", [](fs::path const& ws) { fs::create_directories(ws / "build-release/keybinds.ini"); },
-            {preferences, "Cannot read keybinds.ini"}, "Cannot read keybinds.ini", false},
+         [](fs::path const& ws) {
+             put(ws / "build-release/settings.toml", "[video\nthis is not toml");
+             fs::remove(ws / "assets/setup/boxart.tga");
+         },
+         {"settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", "Cannot read artwork: "},
+         "/assets/setup/boxart.tga",
+         true},
+        {"keyboard unreadable",
+         [](fs::path const& ws) { fs::create_directories(ws / "build-release/keybinds.ini"); },
+         {preferences, "Cannot read keybinds.ini"},
+         "Cannot read keybinds.ini",
+         false},
         {"game.toml missing and cheats unreadable",
-            [](fs::path const& ws) {
-                fs::remove(ws / "game.toml");
-                fs::remove(ws / "assets/cheats/DUSK-04172.cht");
-                fs::create_directories(ws / "assets/cheats/DUSK-04172.cht");
-            },
-            {preferences, "Cannot read ", cheats}, "DUSK-04172.cht", false},
+         [](fs::path const& ws) {
+             fs::remove(ws / "game.toml");
+             fs::remove(ws / "assets/cheats/DUSK-04172.cht");
+             fs::create_directories(ws / "assets/cheats/DUSK-04172.cht");
+         },
+         {preferences, "Cannot read ", cheats},
+         "DUSK-04172.cht",
+         false},
         {"controller bindings unreadable, cover not an image",
-            [](fs::path const& ws) {
-                fs::create_directories(ws / "build-release/input.ini");
-                put(ws / "assets/setup/boxart.tga", "not an image at all");
-            },
-            {preferences, "Cannot read input.ini", "Cannot decode the packaged TGA cover."},
-            "Restore the complete release assets.", false},
-        {"cover empty", [](fs::path const& ws) { put(ws / "assets/setup/boxart.tga", ""); },
-            {"Packaged cover has an invalid size. Restore the complete release assets."},
-            "Packaged cover has an invalid size. Restore the complete release assets.", true},
+         [](fs::path const& ws) {
+             fs::create_directories(ws / "build-release/input.ini");
+             put(ws / "assets/setup/boxart.tga", "not an image at all");
+         },
+         {preferences, "Cannot read input.ini", "Cannot decode the packaged TGA cover."},
+         "Restore the complete release assets.",
+         false},
+        {"cover empty",
+         [](fs::path const& ws) { put(ws / "assets/setup/boxart.tga", ""); },
+         {"Packaged cover has an invalid size. Restore the complete release assets."},
+         "Packaged cover has an invalid size. Restore the complete release assets.",
+         true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace uitest {
 
 namespace {
@@ -32,9 +31,7 @@ Harness::Harness(std::function<void()> drawFunction, float width, float height, 
     context->TestEngineHookItems = true;
 }
 
-Harness::~Harness() {
-    ImGui::DestroyContext(context);
-}
+Harness::~Harness() { ImGui::DestroyContext(context); }
 
 void Harness::frame(int n) {
     for (int i = 0; i < n; ++i) {
