@@ -21,7 +21,7 @@ PACKAGES=(
   libtoml11-dev libstb-dev libgtest-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxss-dev
   libxfixes-dev libxtst-dev libxkbcommon-dev libgl-dev libegl-dev libdbus-1-dev
-  xvfb xauth xdotool zenity mesa-utils libgl1-mesa-dri imagemagick x11-utils
+  xvfb xauth xdotool zenity mesa-utils libgl1-mesa-dri imagemagick x11-utils tesseract-ocr tesseract-ocr-eng
   clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates
 )
 

@@ -11,6 +11,8 @@ python3 demo/make_workspace.py demo-workspace >/dev/null
 
 args=(--python "$(command -v python3)" --backend "$PWD/build/standins/setup_backend.py" --workspace "$PWD/demo-workspace")
 echo "Starting: build/app/duskmere-launcher ${args[*]}"
+echo "1. On \"Disc setup\", type or browse to $PWD/demo-workspace/disc/Duskmere (Demo).bin and press \"Install game\"."
+echo "2. When the footer says \"Disc setup complete.\", open \"Play\" and press \"Play game\"."
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/app/duskmere-launcher "${args[@]}"
 fi

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Reads the launcher's window off a screenshot, the way a player would.
+
+    screen_text.py text IMAGE X Y W H            all text in the region
+    screen_text.py find IMAGE X Y W H PHRASE     centre "x y" of PHRASE on screen
+
+The region is scaled up three times before tesseract reads it: the default
+ImGui font is a small bitmap font that OCR reads reliably only when large.
+"""
+import csv
+import os
+import subprocess
+import sys
+import tempfile
+
+SCALE = 3
+
+
+def prepare(image, x, y, w, h, out):
+    # Light text on dark frames reads best as dark text on white.
+    subprocess.run(["convert", image, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-colorspace", "Gray",
+                    "-negate", "-level", "20%,80%", "-scale", f"{SCALE * 100}%", out], check=True)
+
+
+def words(image, x, y, w, h):
+    with tempfile.TemporaryDirectory() as tmp:
+        big = os.path.join(tmp, "region.png")
+        prepare(image, x, y, w, h, big)
+        out = subprocess.run(["tesseract", big, "-", "--psm", "11", "tsv"], check=True,
+                             capture_output=True, text=True).stdout
+    rows = list(csv.DictReader(out.splitlines(), delimiter="\t", quoting=csv.QUOTE_NONE))
+    found = []
+    for r in rows:
+        text = (r.get("text") or "").strip()
+        if not text:
+            continue
+        left, top = int(r["left"]), int(r["top"])
+        width, height = int(r["width"]), int(r["height"])
+        found.append((text, x + left / SCALE, y + top / SCALE, width / SCALE, height / SCALE))
+    return found
+
+
+def plain(image, x, y, w, h):
+    with tempfile.TemporaryDirectory() as tmp:
+        big = os.path.join(tmp, "region.png")
+        prepare(image, x, y, w, h, big)
+        return subprocess.run(["tesseract", big, "-"], check=True, capture_output=True, text=True).stdout
+
+
+def find(image, x, y, w, h, phrase):
+    wanted = phrase.split()
+    seen = words(image, x, y, w, h)
+    for i in range(len(seen) - len(wanted) + 1):
+        run = seen[i:i + len(wanted)]
+        if [t for t, *_ in run] != wanted:
+            continue
+        # Words of one phrase sit on one line, left to right.
+        if any(abs(b[2] - run[0][2]) > run[0][4] for b in run):
+            continue
+        left = run[0][1]
+        right = run[-1][1] + run[-1][3]
+        top = min(b[2] for b in run)
+        bottom = max(b[2] + b[4] for b in run)
+        return int((left + right) / 2), int((top + bottom) / 2)
+    return None
+
+
+def main():
+    mode, image = sys.argv[1], sys.argv[2]
+    x, y, w, h = (int(v) for v in sys.argv[3:7])
+    if mode == "text":
+        sys.stdout.write(plain(image, x, y, w, h))
+        return 0
+    at = find(image, x, y, w, h, sys.argv[7])
+    if at is None:
+        return 1
+    print(*at)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
