@@ -41,3 +41,41 @@ struct FrameProbe {
 };
 } // namespace launcher
 #endif
+
+// Latency benchmark hook (DUSKMERE_LATENCY_PROBE): for each mouse button
+// press, prints the milliseconds from the X server's time of the press to
+// the swap of the first frame that handled it.
+#ifdef DUSKMERE_LATENCY_PROBE
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_timer.h>
+
+#include <cstdio>
+
+namespace launcher {
+
+class LatencyProbe {
+public:
+    void event(SDL_Event const& e) {
+        if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN && pending_ == 0) pending_ = e.common.timestamp;
+    }
+    void presented() {
+        if (pending_ == 0) return;
+        std::printf("latency-ms %.2f\n", static_cast<double>(SDL_GetTicksNS() - pending_) / 1e6);
+        std::fflush(stdout);
+        pending_ = 0;
+    }
+
+private:
+    Uint64 pending_ = 0;
+};
+
+} // namespace launcher
+#else
+union SDL_Event;
+namespace launcher {
+struct LatencyProbe {
+    void event(SDL_Event const&) {}
+    void presented() {}
+};
+} // namespace launcher
+#endif

@@ -4,6 +4,7 @@
 #include "actions/setup_progress.hpp"
 #include "artwork.hpp"
 #include "command_line.hpp"
+#include "frame_pacing.hpp"
 #include "frame_probe.hpp"
 #include "launcher.hpp"
 #include "page_context.hpp"
@@ -122,12 +123,43 @@ int main(int argc, char** argv) {
         app.adopt(startup);
 
         launcher::FrameProbe probe;
+        launcher::LatencyProbe latency;
+        launcher::FramePacer pacer;
         for (;;) {
             app.beginFrame();
+            bool const hidden =
+                (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_OCCLUDED)) != 0;
+#ifdef DUSKMERE_ALWAYS_DRAW
+            int const wait = 0;
+#else
+            launcher::PaceState pace;
+            pace.busy = runner.isBusy();
+            pace.dialogOpen = app.form.openDialogs > 0;
+            pace.captureArmed = app.capture.armed();
+            pace.textInput = ImGui::GetIO().WantTextInput;
+            pace.hidden = hidden;
+            pace.uiTime = ImGui::GetTime();
+            int const wait = pacer.waitMs(pace, SDL_GetTicks());
+#endif
             SDL_Event event;
-            while (SDL_PollEvent(&event))
+            bool input = wait != 0 && SDL_WaitEventTimeout(&event, wait);
+            if (input) {
+                latency.event(event);
                 if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
+            }
+            while (SDL_PollEvent(&event)) {
+                input = true;
+                latency.event(event);
+                if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
+            }
+            if (input) pacer.sawEvent(SDL_GetTicks());
             app.beforeFrame();
+            if (hidden) {
+                // Completions and dialog answers are still collected; the
+                // frame is drawn once the window shows again.
+                if (!app.keepRunning()) break;
+                continue;
+            }
 
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL3_NewFrame();
@@ -143,6 +175,8 @@ int main(int argc, char** argv) {
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             SDL_GL_SwapWindow(window);
+            pacer.drewFrame();
+            latency.presented();
             if (probe.presented() || !app.keepRunning()) break;
         }
     }

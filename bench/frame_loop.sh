@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Processor use of the launcher under Xvfb, idle on the demo workspace and
+# while the stand-in game runs, and the time from a mouse press to the swap
+# of the frame that handled it: the waiting frame loop beside the loop that
+# draws every frame, in one run.
+#   CPU_SECONDS=N   length of each processor measurement (default 10)
+#   CLICKS=N        presses for the latency figure (default 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+deps=$(scripts/bootstrap.sh | tail -n1)
+cmake -S . -B build -DDUSKMERE_DEPS="$deps" >/dev/null
+cmake --build build -j"$(nproc)" --target duskmere-launcher-latency duskmere-launcher-always-draw \
+  duskmere_standin_backend >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 demo/make_workspace.py "$work/template" >/dev/null
+DUSKMERE_STANDIN_FAST=1 python3 build/standins/setup_backend.py --workspace "$work/template" \
+  setup --disc "$work/template/disc/Duskmere (Demo).bin" >/dev/null
+
+cat > "$work/measure.sh" <<'INSIDE'
+set -euo pipefail
+work=$1 seconds=$2 clicks=$3
+cpu_percent() { # PID SECONDS: processor time over wall time, in % of one core
+  local pid=$1 t0 t1 s0 s1
+  t0=$(awk '{print $14 + $15}' "/proc/$pid/stat"); s0=$(date +%s%N)
+  sleep "$2"
+  t1=$(awk '{print $14 + $15}' "/proc/$pid/stat"); s1=$(date +%s%N)
+  awk -v t="$((t1 - t0))" -v s="$((s1 - s0))" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz / (s / 1e9) * 100 }'
+}
+measure() { # NAME BINARY
+  local name=$1 bin=$2 ws="$work/ws-$1"
+  rm -rf "$ws"; cp -r "$work/template" "$ws"
+  DUSKMERE_STANDIN_GAME_SECONDS=$((seconds + 5)) "$bin" --python "$(command -v python3)" \
+    --backend "$PWD/build/standins/setup_backend.py" --workspace "$ws" > "$work/$name.out" &
+  local pid=$!
+  local wid; wid=$(xdotool search --sync --onlyvisible --name '^Duskmere$' | head -n1)
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  sleep 2
+  local idle; idle=$(cpu_percent "$pid" "$seconds")
+  # Presses on the navigation: Graphics, then Play, alternately.
+  for i in $(seq "$clicks"); do
+    if [ $((i % 2)) = 1 ]; then xdotool mousemove $((X + 60)) $((Y + 135)) click 1
+    else xdotool mousemove $((X + 60)) $((Y + 85)) click 1; fi
+    sleep 0.3
+  done
+  sleep 0.5
+  local latency; latency=$(awk '/^latency-ms/ {print $2}' "$work/$name.out" | sort -n |
+    awk '{a[NR]=$1} END {if (NR) printf "%.2f ms median, %.2f ms worst of %d", a[int((NR+1)/2)], a[NR], NR; else print "none"}')
+  # The Play page is showing; "Play game" starts the stand-in game.
+  xdotool mousemove $((X + 295)) $((Y + 431)) click 1
+  sleep 1
+  [ -f "$ws/standin-game-report.txt" ] || echo "warning: the game did not start for $name"
+  local playing; playing=$(cpu_percent "$pid" "$seconds")
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  printf '%-12s idle %6s%%   game running %6s%%   press to frame %s\n' "$name" "$idle" "$playing" "$latency"
+}
+measure always-draw build/app/duskmere-launcher-always-draw
+measure waiting build/app/duskmere-launcher-latency
+echo "(processor use in % of one core over ${seconds} s each; goal for the waiting loop: at most 1%)"
+INSIDE
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}"
