@@ -122,9 +122,36 @@ void appendActiveSection(std::string& out, std::string_view section, CheatEntry 
     }
 }
 
+CheatEntry entryOf(duskmere_cheat const& record, std::size_t offset) {
+    CheatEntry entry;
+    entry.name = record.name;
+    entry.notes = record.description;
+    if (record.reason) entry.reason = record.reason;
+    entry.start = offset + record.start;
+    entry.end = offset + record.end;
+    entry.valueKind = record.value_kind;
+    entry.minimum = record.range_min;
+    entry.maximum = record.range_max;
+    entry.options.reserve(record.option_count);
+    for (std::size_t k = 0; k < record.option_count; ++k)
+        entry.options.push_back({record.options[k].name, record.options[k].value});
+    entry.value = record.value;
+    return entry;
+}
+
 } // namespace
 
 namespace cheat_detail {
+
+Cheats parseWholeText(std::string text) {
+    Cheats cheats;
+    cheats.text = std::move(text);
+    EngineSet engine;
+    if (!duskmere_cheats_parse(cheats.text.data(), cheats.text.size(), &engine.set)) throw std::bad_alloc();
+    cheats.entries.reserve(engine.set.count);
+    for (std::size_t i = 0; i < engine.set.count; ++i) cheats.entries.push_back(entryOf(engine.set.cheats[i], 0));
+    return cheats;
+}
 
 std::string read(fs::path const& path) {
     std::string const cannotRead = "Cannot read " + fileName(path);
@@ -158,25 +185,24 @@ void removeFile(fs::path const& path) {
 Cheats parseCheats(std::string text) {
     Cheats cheats;
     cheats.text = std::move(text);
+    char const* const data = cheats.text.data();
+    std::size_t const length = cheats.text.size();
+    std::size_t start = 0;
+    std::size_t end = 0;
+
+    // Only the entries grow with the file; sized once, they never hold two
+    // copies of themselves while a vector grows.
+    std::size_t sections = 0;
+    for (std::size_t from = 0; duskmere_cheats_section(data, length, from, &start, &end); from = end) ++sections;
+    cheats.entries.reserve(sections);
+
+    // An engine record is 6 KiB and 1 MiB of text can hold 349,525 sections,
+    // so the sections are parsed one at a time into the same record.
     EngineSet engine;
-    if (!duskmere_cheats_parse(cheats.text.data(), cheats.text.size(), &engine.set)) throw std::bad_alloc();
-    cheats.entries.reserve(engine.set.count);
-    for (std::size_t i = 0; i < engine.set.count; ++i) {
-        duskmere_cheat const& record = engine.set.cheats[i];
-        CheatEntry entry;
-        entry.name = record.name;
-        entry.notes = record.description;
-        if (record.reason) entry.reason = record.reason;
-        entry.start = record.start;
-        entry.end = record.end;
-        entry.valueKind = record.value_kind;
-        entry.minimum = record.range_min;
-        entry.maximum = record.range_max;
-        entry.options.reserve(record.option_count);
-        for (std::size_t k = 0; k < record.option_count; ++k)
-            entry.options.push_back({record.options[k].name, record.options[k].value});
-        entry.value = record.value;
-        cheats.entries.push_back(std::move(entry));
+    for (std::size_t from = 0; duskmere_cheats_section(data, length, from, &start, &end); from = end) {
+        engine.set.count = 0;
+        if (!duskmere_cheats_parse(data + start, end - start, &engine.set)) throw std::bad_alloc();
+        if (engine.set.count == 1) cheats.entries.push_back(entryOf(engine.set.cheats[0], start));
     }
     return cheats;
 }

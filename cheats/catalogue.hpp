@@ -49,6 +49,11 @@ std::string read(std::filesystem::path const& path);
 // A missing file is no error.
 void removeFile(std::filesystem::path const& path);
 
+// parseCheats in a single engine call, which holds an engine record for every
+// section at once (up to 2 GiB for 1 MiB of text). Kept only as the reference
+// the launcher's parse is checked and timed against.
+Cheats parseWholeText(std::string text);
+
 } // namespace cheat_detail
 
 // Not imported, nothing ticked. Throws std::bad_alloc when the engine runs

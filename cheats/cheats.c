@@ -362,24 +362,43 @@ static int try_key_line(parse_state* state, duskmere_cheat* cheat, const unsigne
     return 1;
 }
 
+static int is_header(const unsigned char* line, size_t length) {
+    return length >= 2 && line[0] == '[' && line[length - 1] == ']';
+}
+
+static size_t after_byte_order_mark(const unsigned char* bytes, size_t length) {
+    return length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+}
+
+/* Reads the next line from *position that is not blank once trimmed. Stores
+ * where the line begins in the text (before its leading white space) and the
+ * trimmed line; returns 0 at the end of the text. */
+static int next_line(const unsigned char* bytes, size_t length, size_t* position, size_t* line_start,
+                     const unsigned char** line, size_t* line_length) {
+    while (*position < length) {
+        const unsigned char* newline = (const unsigned char*)memchr(bytes + *position, '\n', length - *position);
+        size_t line_end = newline ? (size_t)(newline - bytes) : length;
+        *line_start = *position;
+        *line = bytes + *position;
+        *line_length = line_end - *position;
+        *position = newline ? line_end + 1 : length;
+        trim(line, line_length);
+        if (*line_length) return 1;
+    }
+    return 0;
+}
+
 int duskmere_cheats_parse(const char* text, size_t length, duskmere_cheat_set* set) {
     const unsigned char* bytes = (const unsigned char*)text;
     parse_state state;
-    size_t position = 0;
+    size_t position = after_byte_order_mark(bytes, length);
+    size_t line_start;
+    const unsigned char* line;
+    size_t line_length;
     memset(&state, 0, sizeof state);
-    if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) position = 3;
 
-    while (position < length) {
-        const unsigned char* newline = (const unsigned char*)memchr(bytes + position, '\n', length - position);
-        size_t line_start = position;
-        size_t line_end = newline ? (size_t)(newline - bytes) : length;
-        const unsigned char* line = bytes + line_start;
-        size_t line_length = line_end - line_start;
-        position = newline ? line_end + 1 : length;
-
-        trim(&line, &line_length);
-        if (line_length == 0) continue;
-        if (line_length >= 2 && line[0] == '[' && line[line_length - 1] == ']') {
+    while (next_line(bytes, length, &position, &line_start, &line, &line_length)) {
+        if (is_header(line, line_length)) {
             finish(&state, set, line_start);
             if (!start_cheat(&state, set, line_start, line + 1, line_length - 2)) return 0;
             continue;
@@ -391,6 +410,26 @@ int duskmere_cheats_parse(const char* text, size_t length, duskmere_cheat_set* s
     }
     finish(&state, set, length);
     return 1;
+}
+
+int duskmere_cheats_section(const char* text, size_t length, size_t from, size_t* start, size_t* end) {
+    const unsigned char* bytes = (const unsigned char*)text;
+    size_t position = from ? from : after_byte_order_mark(bytes, length);
+    size_t line_start;
+    const unsigned char* line;
+    size_t line_length;
+    int found = 0;
+    while (next_line(bytes, length, &position, &line_start, &line, &line_length)) {
+        if (!is_header(line, line_length)) continue;
+        if (found) {
+            *end = line_start;
+            return 1;
+        }
+        found = 1;
+        *start = line_start;
+    }
+    if (found) *end = length;
+    return found;
 }
 
 void duskmere_cheats_free(duskmere_cheat_set* set) {

@@ -103,6 +103,18 @@ typedef struct duskmere_cheat_memory {
  * record added so far, each complete, and must still be freed. */
 int duskmere_cheats_parse(const char* text, size_t length, duskmere_cheat_set* set);
 
+/* Finds the first cheat section that begins at or after `from`, which is 0 or
+ * an `end` stored by an earlier call on the same text. Stores the offset of
+ * its header line in *start and that of the next header line, or `length`,
+ * in *end: the offsets a parse of the whole text gives the section's record.
+ * Returns 0 when no section is left.
+ *
+ * Parsing the bytes from start to end on their own yields that record (none
+ * when the section is ignored) with both offsets less by `start`. A caller
+ * can so go through a large text one record at a time instead of holding a
+ * record for every section at once. */
+int duskmere_cheats_section(const char* text, size_t length, size_t from, size_t* start, size_t* end);
+
 /* Releases the array; harmless on a zero-filled set. */
 void duskmere_cheats_free(duskmere_cheat_set* set);
 

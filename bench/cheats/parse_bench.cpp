@@ -1,13 +1,28 @@
-// Parses generated 1 MiB cheat files, the largest the launcher accepts, and
-// prints the time per parse and per megabyte. Not a test: no figure here can
-// fail a build.
+// Builds the catalogue from generated 1 MiB cheat files, the largest the
+// launcher accepts: a typical file and the worst one (the most sections a
+// 1 MiB file can hold). Prints the launcher's section-by-section parse beside
+// the whole-file parse it replaced, in one run. Not a test: no figure here
+// can fail a build.
+//
+// Each row runs in a fresh child process, so no row inherits another's heap.
+// The child resets its peak resident set size to the current one (writing 5
+// to /proc/self/clear_refs), reads VmRSS as its baseline, parses once, and
+// reads VmHWM while the catalogue is still alive: "peak" is that difference,
+// everything the first parse made resident at its highest point. The times
+// are of parseCheats alone: the text is copied before the clock starts, and
+// the catalogue is destroyed after it stops.
 #include "cheats/catalogue.hpp"
 #include "cheats/cheats.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,57 +55,150 @@ std::string typicalFile() {
     return text;
 }
 
-// The most records a 1 MiB file can make: one empty section per three bytes.
-std::string headersOnlyFile() {
+// The most sections a 1 MiB file can hold: an empty one per three bytes.
+std::string worstFile() {
     std::string text;
     while (text.size() + 3 <= fileSize) text += "[]\n";
     text.resize(fileSize, '\n');
     return text;
 }
 
-template <typename F>
-void measure(char const* title, std::string const& text, int runs, F&& parse) {
+using Parse = launcher::Cheats (*)(std::string);
+
+struct Row {
+    std::size_t entries = 0;
+    double baselineMiB = 0;
+    double peakMiB = 0; // above the baseline
+    double firstMs = 0;
+    double medianMs = 0;
+    int runs = 0;
+    bool ok = false;
+};
+
+// Kilobytes of one "Vm...:" line of /proc/self/status, or -1.
+long statusKiB(char const* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t const keyLength = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, keyLength, key) == 0) return std::stol(line.substr(keyLength + 1));
+    return -1;
+}
+
+bool resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+double msSince(std::chrono::steady_clock::time_point begin) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
+Row measureHere(std::string const& text, Parse parse, int runs) {
+    Row row;
     std::vector<double> ms;
-    std::size_t records = 0;
-    for (int run = 0; run <= runs; ++run) { // run 0 warms up
+    {
+        std::string copy = text;
+        if (!resetPeak()) return row;
+        long const baseline = statusKiB("VmRSS:");
         auto const begin = std::chrono::steady_clock::now();
-        records = parse(text);
-        auto const end = std::chrono::steady_clock::now();
-        if (run) ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        launcher::Cheats const cheats = parse(std::move(copy));
+        ms.push_back(msSince(begin));
+        long const peak = statusKiB("VmHWM:");
+        if (baseline < 0 || peak < 0) return row;
+        row.entries = cheats.entries.size();
+        row.baselineMiB = static_cast<double>(baseline) / 1024.0;
+        row.peakMiB = static_cast<double>(peak - baseline) / 1024.0;
     }
+    for (int run = 1; run < runs; ++run) {
+        std::string copy = text;
+        auto const begin = std::chrono::steady_clock::now();
+        launcher::Cheats const cheats = parse(std::move(copy));
+        ms.push_back(msSince(begin));
+    }
+    row.firstMs = ms.front();
     std::sort(ms.begin(), ms.end());
-    double const median = ms[ms.size() / 2];
-    double const megabytes = static_cast<double>(text.size()) / 1048576.0;
-    std::printf("%-34s %8zu records  median %8.2f ms/parse  min %8.2f ms  %8.2f ms/MiB  %8.1f MiB/s\n", title, records,
-                median, ms.front(), median / megabytes, megabytes / (median / 1000.0));
+    row.medianMs = ms[ms.size() / 2];
+    row.runs = runs;
+    row.ok = true;
+    return row;
 }
 
-std::size_t engineParse(std::string const& text) {
-    duskmere_cheat_set set{};
-    if (!duskmere_cheats_parse(text.data(), text.size(), &set)) std::fputs("out of memory\n", stderr);
-    std::size_t const count = set.count;
-    duskmere_cheats_free(&set);
-    return count;
+Row measure(std::string const& text, Parse parse, int runs) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    std::fflush(stdout);
+    pid_t const child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        close(channel[0]);
+        Row const row = measureHere(text, parse, runs);
+        bool const sent = write(channel[1], &row, sizeof row) == static_cast<ssize_t>(sizeof row);
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    Row row;
+    if (read(channel[0], &row, sizeof row) != static_cast<ssize_t>(sizeof row)) row = {};
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return row;
 }
 
-std::size_t catalogueParse(std::string const& text) { return launcher::parseCheats(text).entries.size(); }
+void print(char const* file, char const* parse, Row const& row) {
+    if (!row.ok) {
+        std::printf("%-9s %-20s  measurement failed (no /proc/self/clear_refs?)\n", file, parse);
+        return;
+    }
+    std::printf("%-9s %-20s %8zu %10.1f %10.1f %5d %10.1f %10.1f\n", file, parse, row.entries, row.firstMs,
+                row.medianMs, row.runs, row.peakMiB, row.baselineMiB);
+}
+
+char const* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    bool const worstWhole = argc > 1 && std::string(argv[1]) == "--worst";
     std::string const typical = typicalFile();
-    std::string const headers = headersOnlyFile();
-    std::printf("record size %zu bytes\n", sizeof(duskmere_cheat));
-    measure("engine, typical 1 MiB", typical, 20, engineParse);
-    measure("catalogue (parseCheats), typical", typical, 20, catalogueParse);
-    std::printf("1 MiB of empty sections would fill %.0f MiB of records",
-                static_cast<double>(headers.size() / 3) * sizeof(duskmere_cheat) / 1048576.0);
-    // Takes seconds and gigabytes, so only on request.
-    if (argc > 1 && std::string(argv[1]) == "--worst") {
-        std::printf("\n");
-        measure("engine, 1 MiB of empty sections", headers, 1, engineParse);
+    std::string const worst = worstFile();
+    Parse const whole = launcher::cheat_detail::parseWholeText;
+    Parse const sections = launcher::parseCheats;
+
+    std::printf("engine record %zu bytes; every row in a fresh process; peak = VmHWM above VmRSS at the start\n",
+                sizeof(duskmere_cheat));
+    std::printf("%-9s %-20s %8s %10s %10s %5s %10s %10s\n", "1 MiB", "parse", "entries", "first ms", "median ms",
+                "runs", "peak MiB", "base MiB");
+    Row const typicalWhole = measure(typical, whole, 20);
+    print("typical", "whole file (before)", typicalWhole);
+    Row const typicalSections = measure(typical, sections, 20);
+    print("typical", "section by section", typicalSections);
+    Row worstWholeRow;
+    if (worstWhole) {
+        // Seconds and about 2 GiB, so only on request.
+        worstWholeRow = measure(worst, whole, 1);
+        print("worst", "whole file (before)", worstWholeRow);
     } else {
-        std::printf(" (run with --worst to time it)\n");
+        std::printf("%-9s %-20s  skipped: seconds and 2 GiB, run with --worst\n", "worst", "whole file (before)");
+    }
+    Row const worstSections = measure(worst, sections, 5);
+    print("worst", "section by section", worstSections);
+
+    if (typicalWhole.ok && typicalSections.ok) {
+        double const speedup = typicalWhole.medianMs / typicalSections.medianMs;
+        std::printf("\ntypical: %.1fx faster by median (goal at least 10x: %s)\n", speedup, verdict(speedup >= 10.0));
+    }
+    if (worstSections.ok) {
+        std::printf("worst: first parse %.1f ms (goal under 1000 ms: %s)", worstSections.firstMs,
+                    verdict(worstSections.firstMs < 1000.0));
+        if (worstWholeRow.ok) std::printf(", %.0fx faster than before", worstWholeRow.firstMs / worstSections.firstMs);
+        std::printf("\n");
+    }
+    if (typicalSections.ok && worstSections.ok) {
+        double const peak = std::max(typicalSections.peakMiB, worstSections.peakMiB);
+        std::printf("peak above baseline: at most %.1f MiB (goal under 64 MiB: %s)\n", peak, verdict(peak < 64.0));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 /* libFuzzer target: any bytes parse without a fault, every record keeps the
- * promises the launcher and the game rely on, and applying any record stays
- * inside main RAM and away from the kernel. */
+ * promises the launcher and the game rely on, applying any record stays
+ * inside main RAM and away from the kernel, and parsing section by section
+ * gives the same records as parsing the whole text. */
 #include "cheats/cheats.h"
 
 #include <stdio.h>
@@ -92,6 +93,28 @@ static void check_code(const duskmere_cheat_code* code) {
     }
 }
 
+/* The launcher parses one section at a time into one reused record: that
+ * must give the records of the whole-text parse, byte for byte, once their
+ * offsets are moved by the section's start. */
+static void check_sections(const uint8_t* data, size_t size, const duskmere_cheat_set* whole) {
+    duskmere_cheat_set one = {0};
+    size_t from = 0, start = 0, end = 0, records = 0;
+    for (; duskmere_cheats_section((const char*)data, size, from, &start, &end); from = end) {
+        CHECK(start >= from && start < end && end <= size);
+        one.count = 0;
+        CHECK(duskmere_cheats_parse((const char*)data + start, end - start, &one) == 1);
+        CHECK(one.count <= 1);
+        if (one.count == 0) continue;
+        CHECK(records < whole->count);
+        one.cheats[0].start += start;
+        one.cheats[0].end += start;
+        CHECK(memcmp(&one.cheats[0], &whole->cheats[records], sizeof one.cheats[0]) == 0);
+        ++records;
+    }
+    CHECK(records == whole->count);
+    duskmere_cheats_free(&one);
+}
+
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     duskmere_cheat_set set = {0};
     size_t base = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
@@ -147,6 +170,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         copy.value = 0xFFFFFFFFu;
         duskmere_cheat_apply(&copy, &memory);
     }
+    check_sections(data, size, &set);
     duskmere_cheats_free(&set);
     CHECK(set.cheats == NULL && set.count == 0 && set.capacity == 0);
     return 0;

@@ -49,6 +49,23 @@ std::string cheatFileOfSize(std::size_t size) {
     return text;
 }
 
+// Every field of an entry on one line, so that two parses compare with a
+// readable difference.
+std::string describe(CheatEntry const& entry) {
+    std::ostringstream out;
+    out << '[' << entry.name << "] notes=" << entry.notes << " reason=" << entry.reason << " enabled=" << entry.enabled
+        << " span=" << entry.start << ".." << entry.end << " kind=" << entry.valueKind << " range=" << entry.minimum
+        << ".." << entry.maximum << " value=" << entry.value << " options=";
+    for (auto const& option : entry.options) out << option.name << ':' << option.value << ',';
+    return out.str();
+}
+
+std::vector<std::string> describe(Cheats const& cheats) {
+    std::vector<std::string> out;
+    for (auto const& entry : cheats.entries) out.push_back(describe(entry));
+    return out;
+}
+
 } // namespace
 
 TEST(CheatCatalogue, ParseCopiesEveryField) {
@@ -75,6 +92,46 @@ TEST(CheatCatalogue, ParseCopiesEveryField) {
     CheatEntry const& broken = cheats.entries[1];
     EXPECT_EQ(broken.reason, "Changes the BIOS kernel, which cannot be changed safely.");
     EXPECT_EQ(broken.end, text.size());
+}
+
+// The catalogue parses one section at a time; it must list exactly what a
+// parse of the whole text lists.
+TEST(CheatCatalogue, ParseMatchesTheWholeTextParse) {
+    std::vector<fs::path> files{DUSKMERE_DEMO_CHEATS};
+    for (char const* dir : {DUSKMERE_CHEATS_FIXTURES, DUSKMERE_CHEATS_CORPUS}) {
+        std::size_t const before = files.size();
+        for (auto const& item : fs::directory_iterator(dir))
+            if (item.is_regular_file() && item.path().filename().string()[0] != '.') files.push_back(item.path());
+        EXPECT_GT(files.size(), before) << "no files in " << dir;
+    }
+    std::size_t entries = 0;
+    for (auto const& file : files) {
+        SCOPED_TRACE(file.string());
+        std::string const text = slurp(file);
+        Cheats const cheats = parseCheats(text);
+        EXPECT_EQ(cheats.text, text);
+        EXPECT_FALSE(cheats.imported);
+        EXPECT_EQ(describe(cheats), describe(cheat_detail::parseWholeText(text)));
+        entries += cheats.entries.size();
+    }
+    EXPECT_GT(entries, 0u);
+}
+
+// 1 MiB of empty sections, the most a cheat file can hold, loads whole: no
+// cheat is dropped and the last one ends at the end of the text.
+TEST(CheatCatalogue, ParsesTheLargestNumberOfSections) {
+    std::string text;
+    while (text.size() + 3 <= 1048576) text += "[]\n";
+    text += '\n';
+    ASSERT_EQ(text.size(), 1048576u);
+    Cheats const cheats = parseCheats(text);
+    ASSERT_EQ(cheats.entries.size(), 349525u);
+    for (std::size_t i : {std::size_t{0}, std::size_t{4711}, cheats.entries.size() - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cheats.entries[i].start, 3 * i);
+        EXPECT_EQ(cheats.entries[i].end, i + 1 < cheats.entries.size() ? 3 * i + 3 : text.size());
+        EXPECT_EQ(cheats.entries[i].reason, "Has no codes.");
+    }
 }
 
 TEST(CheatCatalogue, ReadRefusesWhatIsNotACheatFile) {

@@ -333,6 +333,64 @@ TEST(CheatEngine, IgnoredSectionsAreDropped) {
     EXPECT_EQ(parsed[1].end, text.find("[D]"));
 }
 
+// Sections found one by one, each parsed on its own into one reused set,
+// must give the records of a whole-text parse byte for byte once their
+// offsets are moved by the section's start; an ignored section gives none.
+TEST(CheatEngine, SectionsParsedOneAtATimeGiveTheSameRecords) {
+    using namespace std::string_literals;
+    struct Case {
+        char const* title;
+        std::string text;
+        std::size_t sections; // ignored ones included
+    };
+    Case const cases[] = {
+        {"empty", "", 0},
+        {"lines before any header only", "; x\n80012340 0001\nDescription = d\n[\n", 0},
+        {"byte order mark, header first", "\xEF\xBB\xBF[A]\n80012340 0001\n[B]\n3001A000 01\n", 2},
+        {"byte order mark, text before the header", "\xEF\xBB\xBF; hi\n80012340 0001\n[A]\n3001A000 01", 1},
+        {"byte order mark and a header without line feed", "\xEF\xBB\xBF[A]", 1},
+        {"white space around headers and CR LF", "\t [A] \r\n80012340 0001\r\n\v\f[B]\r\n\r\n  \r\n3001A000 01\r\n", 2},
+        {"ignored first, in the middle, twice and last",
+         "[I1]\nIgnore = true\n[A]\n80012340 0001\n[I2]\nIgnore=TRUE\n[I3]\nIgnore = true\n[B]\nIgnore = true\n"
+         "Ignore = no\n3001A000 01\n[I4]\n3001A000 01\nIgnore = true\n",
+         6},
+        {"lines that only look like headers",
+         "[A]\n[\n]\n[x\nx]\n# [B]\n; [C]\nDescription = [D]\n\xEF\xBB\xBF[E]\n80012340 0001\n[F]\n", 2},
+        {"empty sections without a final line feed", "[]\n[]\n[]", 3},
+        {"state never crosses a section", "[A]\n50000402 0001\nValue = 3\nType = x\n[B]\n80020000 0010\n", 2},
+        {"NUL bytes", "[A]\n\0\n80012340 0001\n[\0]\n"s, 2},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.title);
+        Parsed const whole(c.text);
+        ASSERT_EQ(whole.result, 1);
+        duskmere_cheat_set one{};
+        std::size_t sections = 0;
+        std::size_t records = 0;
+        std::size_t start = 0;
+        std::size_t end = 0;
+        for (std::size_t from = 0; duskmere_cheats_section(c.text.data(), c.text.size(), from, &start, &end);
+             from = end) {
+            ++sections;
+            ASSERT_LT(start, end);
+            one.count = 0;
+            ASSERT_EQ(duskmere_cheats_parse(c.text.data() + start, end - start, &one), 1);
+            ASSERT_LE(one.count, 1u);
+            if (one.count == 0) continue;
+            ASSERT_LT(records, whole.set.count);
+            duskmere_cheat moved;
+            std::memcpy(&moved, &one.cheats[0], sizeof moved);
+            moved.start += start;
+            moved.end += start;
+            EXPECT_EQ(std::memcmp(&moved, &whole[records], sizeof moved), 0) << "record " << records;
+            ++records;
+        }
+        duskmere_cheats_free(&one);
+        EXPECT_EQ(sections, c.sections);
+        EXPECT_EQ(records, whole.set.count);
+    }
+}
+
 TEST(CheatEngine, SetGrowsAndParsesAppend) {
     std::string text;
     for (int i = 0; i < 16; ++i) text += "[c" + std::to_string(i) + "]\n80012340 0001\n";
