@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
             app.beginFrame();
             bool const hidden =
                 (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_OCCLUDED)) != 0;
-#ifdef DUSKMERE_ALWAYS_DRAW
+#if defined(DUSKMERE_ALWAYS_DRAW) || defined(DUSKMERE_FRAME_PROBE) // they compare every frame
             int const wait = 0;
 #else
             launcher::PaceState pace;

@@ -51,6 +51,9 @@ measure() { # NAME BINARY
   sleep 1
   [ -f "$ws/standin-game-report.txt" ] || echo "warning: the game did not start for $name"
   local playing; playing=$(cpu_percent "$pid" "$seconds")
+  # Closing is refused while the game runs; wait for it to end.
+  while pgrep -f "$ws/build-release/DuskmereGame" >/dev/null; do sleep 0.2; done
+  sleep 0.5
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
   printf '%-12s idle %6s%%   game running %6s%%   press to frame %s\n' "$name" "$idle" "$playing" "$latency"

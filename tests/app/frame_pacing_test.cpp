@@ -1,0 +1,87 @@
+// When the frame loop may sleep, and for how long.
+#include "app/frame_pacing.hpp"
+
+#include <gtest/gtest.h>
+
+using launcher::FramePacer;
+using launcher::PaceState;
+
+namespace {
+
+// A pacer whose last input lies long in the past and whose frames settled.
+FramePacer settled() {
+    FramePacer pacer;
+    pacer.sawEvent(1000);
+    for (int i = 0; i < FramePacer::settleFrames; ++i) pacer.drewFrame();
+    return pacer;
+}
+
+} // namespace
+
+TEST(FramePacing, SleepsOnlyWhenNothingCanChangeOnScreen) {
+    struct Case {
+        char const* name;
+        PaceState state;
+        int expected; // -1: until the next event
+    };
+    PaceState busy;
+    busy.busy = true;
+    busy.uiTime = 10.0;
+    PaceState dialog;
+    dialog.dialogOpen = true;
+    PaceState capture;
+    capture.captureArmed = true;
+    PaceState typing;
+    typing.textInput = true;
+    PaceState hiddenIdle;
+    hiddenIdle.hidden = true;
+    hiddenIdle.textInput = true;
+    PaceState hiddenBusy = busy;
+    hiddenBusy.hidden = true;
+    PaceState busyWithDialog = busy;
+    busyWithDialog.dialogOpen = true;
+    for (Case const& c : {
+             Case{"idle", PaceState{}, -1},
+             Case{"busy: until the next step of the ellipsis", busy, 334},
+             Case{"a dialog answers without an event", dialog, FramePacer::pollMs},
+             Case{"an armed capture", capture, FramePacer::pollMs},
+             Case{"a blinking text cursor", typing, FramePacer::blinkMs},
+             Case{"hidden and idle", hiddenIdle, -1},
+             Case{"hidden and busy: still collects the completion", hiddenBusy, 334},
+             Case{"the shorter of two reasons", busyWithDialog, FramePacer::pollMs},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(settled().waitMs(c.state, 60'000), c.expected);
+    }
+}
+
+TEST(FramePacing, DrawsAFewFramesAndAQuarterSecondAfterInput) {
+    FramePacer pacer;
+    PaceState idle;
+    EXPECT_EQ(pacer.waitMs(idle, 5000), 0) << "the first frames are drawn";
+    pacer.sawEvent(5000);
+    for (int i = 0; i < FramePacer::settleFrames; ++i) {
+        EXPECT_EQ(pacer.waitMs(idle, 9000), 0) << "frame " << i;
+        pacer.drewFrame();
+    }
+    EXPECT_EQ(pacer.waitMs(idle, 5000 + FramePacer::settleMs - 1), 0);
+    EXPECT_EQ(pacer.waitMs(idle, 5000 + FramePacer::settleMs), -1);
+    PaceState hidden;
+    hidden.hidden = true;
+    pacer.sawEvent(6000);
+    EXPECT_EQ(pacer.waitMs(hidden, 6000), -1) << "nothing is drawn while hidden, settling or not";
+}
+
+TEST(FramePacing, WakesForEveryStepOfTheEllipsis) {
+    struct Case {
+        double time;
+        int ms;
+    };
+    for (Case c : {Case{0.0, 334}, Case{0.1, 235}, Case{0.333, 2}, Case{0.34, 328}, Case{2.99, 11}}) {
+        SCOPED_TRACE(c.time);
+        int const ms = launcher::msToNextEllipsisStep(c.time);
+        EXPECT_EQ(ms, c.ms);
+        // Waking then lands in the next step.
+        EXPECT_EQ(static_cast<int>((c.time + ms / 1000.0) * 3), static_cast<int>(c.time * 3) + 1);
+    }
+}
