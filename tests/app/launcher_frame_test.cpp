@@ -5,6 +5,7 @@
 #include "tests/support/test_files.hpp"
 #include "ui_harness.hpp"
 
+#include <SDL3/SDL_thread.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -311,6 +312,7 @@ TEST(LauncherFrame, DialogResultsFromAnotherThreadAreAppliedByTheFrame) {
         std::thread dialog([&] {
             if (c.failed) SDL_SetError("no portal");
             launcher::browseCallback(&f.app.form.discResult, c.failed ? nullptr : c.files.data(), 0);
+            SDL_CleanupTLS(); // SDL's error text lives per thread; this one is not SDL's own
         });
         dialog.join();
         f.ui.frame();
