@@ -22,7 +22,7 @@ inline launcher::Settings settings(std::uint64_t k) {
     s.volume = static_cast<std::int32_t>(k % 101);
     s.fieldOfView = static_cast<std::int32_t>(50 + k % 61);
     s.drawDistance = static_cast<std::int32_t>(100 + k % 301);
-    s.mouseSensitivity = 0.05 + static_cast<double>(k % 997) / 100.0;
+    s.mouseSensitivity = 0.05 + static_cast<double>(k % 990) / 100.0;
     return s;
 }
 
