@@ -151,7 +151,7 @@ TEST(StoreKills, EveryFileHoldsOneWholeVersionAfterAKill) {
         store_versions::saveAll(workspace.path, finished);
         EXPECT_FALSE(temporaryLeft(dir)) << "a .tmp file survived the save after kill " << kills;
     }
-    std::cout << "store kills: " << survived << " of " << kills << " kills survived, " << lost << " files lost; " << temporaries
-              << " kills left a .tmp, each cleared by the next save (seed " << seed << ")\n";
+    std::cout << "store kills: " << survived << " of " << kills << " kills survived, " << lost << " files lost; "
+              << temporaries << " kills left a .tmp, each cleared by the next save (seed " << seed << ")\n";
     EXPECT_GE(kills, 50) << "too few kills in the time to say much";
 }
