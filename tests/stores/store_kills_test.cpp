@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -26,12 +27,18 @@ using test_files::slurp;
 using test_files::TempDir;
 using Clock = std::chrono::steady_clock;
 
+// A few hundred kills in 20 s; on a loaded machine or under the sanitizers,
+// at least 50 and no more than a minute.
 constexpr int wantedKills = 300;
+constexpr int leastKills = 50;
 constexpr auto timeLimit = std::chrono::seconds(20);
+constexpr auto hardLimit = std::chrono::seconds(60);
 
-// Reports each finished round on the pipe; never returns.
+// Reports on the pipe that it runs, then each finished round; never returns.
 [[noreturn]] void saveForever(fs::path const& workspace, std::uint64_t first, int report) {
     try {
+        std::uint64_t const none = first - 1;
+        if (::write(report, &none, sizeof none) != static_cast<ssize_t>(sizeof none)) _exit(2);
         for (std::uint64_t k = first;; ++k) {
             store_versions::saveAll(workspace, k);
             if (::write(report, &k, sizeof k) != static_cast<ssize_t>(sizeof k)) _exit(2);
@@ -39,6 +46,11 @@ constexpr auto timeLimit = std::chrono::seconds(20);
     } catch (...) {
         _exit(3);
     }
+}
+
+// On a tmpfs where there is one: the reference saves only need the bytes.
+std::string inMemory(std::string const& prefix) {
+    return fs::is_directory("/dev/shm") ? (fs::path("/dev/shm") / prefix).string() : prefix;
 }
 
 // The bytes of every file of version k, from a clean save elsewhere. Each
@@ -49,8 +61,6 @@ public:
     std::map<std::string, std::string> const& of(std::uint64_t k) {
         auto found = cache_.find(k);
         if (found != cache_.end()) return found->second;
-        // In memory where there is a tmpfs: only the bytes matter here, and
-        // the fsyncs on a disk would take most of the test's time.
         auto const workspace = scratch_.path / std::to_string(k);
         store_versions::saveAll(workspace, k);
         auto& files = cache_[k];
@@ -60,9 +70,7 @@ public:
     }
 
 private:
-    struct Scratch : TempDir {
-        Scratch() : TempDir(fs::is_directory("/dev/shm") ? "/dev/shm/kills-reference" : "kills-reference") {}
-    } scratch_;
+    TempDir scratch_{inMemory("kills-reference")};
     std::map<std::uint64_t, std::map<std::string, std::string>> cache_;
 };
 
@@ -88,24 +96,38 @@ bool temporaryLeft(fs::path const& dir) {
 } // namespace
 
 TEST(StoreKills, EveryFileHoldsOneWholeVersionAfterAKill) {
+    // On the disk, where most of a round is spent in fsync with a .tmp
+    // file in place: the moments worth a kill.
     TempDir workspace("kills");
     test_files::put(workspace.path / "game.toml", "");
     auto const dir = workspace.path / "build-release";
     Versions versions;
 
     std::uint64_t finished = 0; // every file holds this version
-    store_versions::saveAll(workspace.path, finished);
-
     std::random_device seedSource;
     auto const seed = seedSource();
     std::mt19937 random(seed);
-    // A round takes a few milliseconds with its twelve fsyncs; the delays
-    // spread the kills over the child's start-up and several rounds.
-    std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+    // The delay before a kill is drawn from [0, 2 x span], the span tuned so
+    // that the child finishes about one round per kill: it grows while kills
+    // come before any round is done and shrinks while several are. Wall time
+    // alone would not do: on a busy machine or under the sanitizers a child
+    // may get little of the processor while the parent sleeps.
+    double span = 1000.0; // microseconds
+    auto delay = [&] {
+        std::uniform_real_distribution<double> pick(0.0, 2.0 * span);
+        return std::chrono::microseconds(static_cast<long>(pick(random)));
+    };
+
+    store_versions::saveAll(workspace.path, finished);
+    std::uint64_t const firstVersion = finished;
 
     int kills = 0, survived = 0, lost = 0, temporaries = 0;
     auto const start = Clock::now();
-    while (kills < wantedKills && Clock::now() - start < timeLimit) {
+    auto const more = [&] {
+        auto const spent = Clock::now() - start;
+        return kills < leastKills ? spent < hardLimit : kills < wantedKills && spent < timeLimit;
+    };
+    while (more()) {
         int report[2];
         ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
         pid_t const child = ::fork();
@@ -115,16 +137,22 @@ TEST(StoreKills, EveryFileHoldsOneWholeVersionAfterAKill) {
             saveForever(workspace.path, finished + 1, report[1]);
         }
         ::close(report[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        // The delay starts once the child runs, so that the kills fall
+        // into its saves and not into its start-up.
+        std::uint64_t round = 0;
+        ASSERT_EQ(::read(report[0], &round, sizeof round), static_cast<ssize_t>(sizeof round));
+        std::this_thread::sleep_for(delay());
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the child stopped by itself with status " << status;
-        std::uint64_t round = 0;
+        std::uint64_t const before = finished;
         while (::read(report[0], &round, sizeof round) == static_cast<ssize_t>(sizeof round)) finished = round;
         ::close(report[0]);
         ++kills;
+        if (finished == before) span = std::min(span * 1.25, 1e6);
+        if (finished >= before + 2) span *= 0.8;
 
         int const lostBefore = lost;
         auto const& previous = versions.of(finished);
@@ -152,6 +180,7 @@ TEST(StoreKills, EveryFileHoldsOneWholeVersionAfterAKill) {
         EXPECT_FALSE(temporaryLeft(dir)) << "a .tmp file survived the save after kill " << kills;
     }
     std::cout << "store kills: " << survived << " of " << kills << " kills survived, " << lost << " files lost; "
-              << temporaries << " kills left a .tmp, each cleared by the next save (seed " << seed << ")\n";
-    EXPECT_GE(kills, 50) << "too few kills in the time to say much";
+              << temporaries << " kills left a .tmp, each cleared by the next save; " << finished - firstVersion
+              << " versions saved, kills drawn up to " << static_cast<long>(2 * span) << " us (seed " << seed << ")\n";
+    EXPECT_GE(kills, leastKills) << "too few kills in a minute to say much";
 }
