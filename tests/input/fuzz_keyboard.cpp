@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     launcher::Keyboard const loaded = launcher::loadKeyboard(workspace.path);
     bool allWritable = true;
-    for (auto const& pair : loaded.keys) allWritable = allWritable && writable(pair.primary) && writable(pair.secondary);
+    for (auto const& pair : loaded.keys)
+        allWritable = allWritable && writable(pair.primary) && writable(pair.secondary);
     for (auto const& button : loaded.mouse)
         require(button.empty() || launcher::keyboard_detail::isButton(button), "a mouse button holds no control");
 
