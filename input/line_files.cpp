@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -36,21 +37,48 @@ void writeLines(std::filesystem::path const& path, std::vector<std::string> cons
 
 namespace {
 
-[[noreturn]] void throwErrno(char const* what, std::filesystem::path const& path) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+// Plain system calls rather than a stream: a stream reports every failure as
+// the same "iostream error", and a player whose disk is full needs to be told
+// so. The text is "<what> <file name>: <system's reason>".
+[[noreturn]] void fail(char const* what, std::filesystem::path const& path, int error) {
+    throw std::system_error(error, std::generic_category(), std::string(what) + " " + path.filename().string());
 }
 
-// The stream API cannot fsync, so the descriptor is reopened for it.
-void syncFile(std::filesystem::path const& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throwErrno("Cannot open for syncing", path);
-    if (::fsync(fd) != 0) {
-        int saved = errno;
-        ::close(fd);
-        errno = saved;
-        throwErrno("Cannot write to disk", path);
+bool isDirectory(std::filesystem::path const& dir) {
+    struct stat info {};
+    return ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// mkdir -p. A directory that is there already is not touched, as
+// std::filesystem::create_directories does; the error is the one of the
+// deepest directory that could not be made.
+int makeDirectories(std::filesystem::path const& dir) {
+    if (isDirectory(dir)) return 0;
+    if (::mkdir(dir.c_str(), 0777) == 0) return 0;
+    int error = errno;
+    if (error == ENOENT && dir.has_relative_path() && dir.parent_path() != dir) {
+        if (int const parent = makeDirectories(dir.parent_path()); parent != 0) return parent;
+        if (::mkdir(dir.c_str(), 0777) == 0) return 0;
+        error = errno;
     }
-    ::close(fd);
+    if (error == EEXIST) return isDirectory(dir) ? 0 : ENOTDIR;
+    return error;
+}
+
+// Loops over short writes; a signal that interrupts the call is no failure.
+int writeAll(int fd, std::string const& text) {
+    char const* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t const written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return 0;
 }
 
 // Best effort: some file systems refuse fsync on a directory, and the file
@@ -66,25 +94,32 @@ void syncDirectory(std::filesystem::path const& dir) {
 
 void writeText(std::filesystem::path const& path, std::string const& text) {
     auto const parent = path.parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent);
+    if (!parent.empty()) {
+        if (int const error = makeDirectories(parent); error != 0) fail("Cannot write", path, error);
+    }
     auto tmp = path;
     tmp += ".tmp";
-    try {
-        {
-            std::ofstream out;
-            out.exceptions(std::ios::failbit | std::ios::badbit);
-            out.open(tmp, std::ios::binary | std::ios::trunc);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.flush();
-            out.close();
-        }
-        syncFile(tmp);
-        std::filesystem::rename(tmp, path);
-    } catch (...) {
+    // Every step up to the rename leaves the old file alone; on a failure the
+    // temporary file goes, whatever its state, and so does any stale one.
+    auto abandon = [&](char const* what, int error) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
-        throw;
+        fail(what, path, error);
+    };
+    int const fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) abandon("Cannot write", errno);
+    int error = writeAll(fd, text);
+    // The data must be on the disk before the rename publishes the file, or a
+    // power cut could leave an empty file under the old name.
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error != 0) {
+        ::close(fd);
+        abandon("Cannot write", error);
     }
+    // Linux releases the descriptor even when close reports an error, so it
+    // is never closed twice; a late write error (NFS) shows up here.
+    if (::close(fd) != 0) abandon("Cannot write", errno);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) abandon("Cannot replace", errno);
     syncDirectory(parent);
 }
 

@@ -19,7 +19,11 @@ void writeLines(std::filesystem::path const& path, std::vector<std::string> cons
 // Replaces the file through "<name>.tmp" and a rename. The temporary file is
 // flushed to the disk before the rename, and the directory after it, so the
 // rename never publishes a file whose data is still only in the page cache.
-// Lets the failing step's exception through unchanged.
+// A failure throws std::system_error with the system's error code and the
+// text "Cannot write <name>: <reason>", or "Cannot replace <name>: <reason>"
+// when the rename fails; either way the old file is still in place and the
+// temporary one is gone. A failed sync of the directory after the rename is
+// not reported: the new file is in place by then.
 void writeText(std::filesystem::path const& path, std::string const& text);
 
 } // namespace launcher::binding_detail

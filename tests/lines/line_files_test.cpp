@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -79,39 +82,52 @@ TEST(LineFiles, WriteLinesEndsEveryLineWithOneLineFeed) {
 
 TEST(LineFiles, WriteCreatesMissingDirectoriesAndLeavesNoTemporary) {
     TempDir dir;
-    auto target = dir.path / "build-release" / "input.ini";
+    auto target = dir.path / "workspace" / "build-release" / "input.ini";
     writeText(target, "[mapping]\n");
     EXPECT_EQ(slurp(target), "[mapping]\n");
-    EXPECT_FALSE(fs::exists(dir.path / "build-release" / "input.ini.tmp"));
+    EXPECT_FALSE(fs::exists(target.parent_path() / "input.ini.tmp"));
     writeText(target, "second\n");
     EXPECT_EQ(slurp(target), "second\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST(LineFiles, FailedRenameKeepsTheTargetAndRemovesTheTemporary) {
-    TempDir dir;
-    // A non-empty directory at the target makes the rename fail after the
-    // temporary file has been written.
-    auto target = dir.path / "cheats.cht";
-    fs::create_directory(target);
-    put(target / "keep", "old");
-    EXPECT_THROW(writeText(target, "new"), fs::filesystem_error);
-    EXPECT_EQ(slurp(target / "keep"), "old");
-    EXPECT_FALSE(fs::exists(dir.path / "cheats.cht.tmp"));
-}
-
-TEST(LineFiles, FailedOpenOfTheTemporaryLeavesTheTargetAlone) {
-    TempDir dir;
-    auto target = dir.path / "input.ini";
-    put(target, "old\n");
-    fs::create_directory(dir.path / "input.ini.tmp"); // cannot be opened for writing
-    EXPECT_THROW(writeText(target, "new\n"), std::ios_base::failure);
-    EXPECT_EQ(slurp(target), "old\n");
-}
-
-TEST(LineFiles, ParentThatIsAFileFailsWithoutWriting) {
-    TempDir dir;
-    put(dir.path / "build-release", "not a directory");
-    EXPECT_THROW(writeText(dir.path / "build-release" / "input.ini", "x"), fs::filesystem_error);
-    EXPECT_EQ(slurp(dir.path / "build-release"), "not a directory");
+// Real failures, without the fault seam: what stands in the way decides the
+// step that fails. The message names the file and the system's reason.
+TEST(LineFiles, FailedWriteKeepsWhatWasThereAndSaysWhy) {
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const&)> arrange;
+        char const* target; // below the directory
+        char const* message;
+    };
+    Case const cases[] = {
+        // The rename fails after the temporary file has been written.
+        {"non-empty directory at the target", [](fs::path const& d) { put(d / "cheats.cht" / "keep", "old"); },
+         "cheats.cht", "Cannot replace cheats.cht: Is a directory"},
+        {"directory at the temporary path",
+         [](fs::path const& d) {
+             put(d / "input.ini", "old\n");
+             fs::create_directory(d / "input.ini.tmp");
+         },
+         "input.ini", "Cannot write input.ini: Is a directory"},
+        {"file where the directory goes", [](fs::path const& d) { put(d / "build-release", "not a directory"); },
+         "build-release/input.ini", "Cannot write input.ini: Not a directory"},
+    };
+    for (auto const& c : cases) {
+        TempDir dir;
+        c.arrange(dir.path);
+        std::map<fs::path, std::string> before;
+        for (auto const& entry : fs::recursive_directory_iterator(dir.path))
+            if (entry.is_regular_file()) before[entry.path()] = slurp(entry.path());
+        try {
+            writeText(dir.path / c.target, "new\n");
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (std::system_error const& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+        std::map<fs::path, std::string> after;
+        for (auto const& entry : fs::recursive_directory_iterator(dir.path))
+            if (entry.is_regular_file()) after[entry.path()] = slurp(entry.path());
+        EXPECT_EQ(after, before) << c.name;
+    }
 }
