@@ -49,8 +49,8 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
                                               "stretch to fill. Increase resolution scale for a sharper image."
                                             : "Original 4:3 presentation. Your wide-ratio preference is remembered.");
 
-    dirty |= flagCombo("Display mode", settings.fullscreen, "Windowed\0Fullscreen (desktop)\0",
-                       context.graphicsItemWidth);
+    dirty |=
+        flagCombo("Display mode", settings.fullscreen, "Windowed\0Fullscreen (desktop)\0", context.graphicsItemWidth);
 
     // Derived every frame, so an edit that leaves a preset shows "Custom".
     int preset = graphicsPreset(settings);
@@ -60,9 +60,10 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
         dirty = true;
     }
 
-    dirty |= intSlider("Resolution scale", settings.supersampling, supersamplingRange, "%dx",
-                       context.graphicsItemWidth);
-    textDisabledWrapped("Scales above 4x consume quadratically more GPU memory; hardware may fall back to a lower scale.");
+    dirty |=
+        intSlider("Resolution scale", settings.supersampling, supersamplingRange, "%dx", context.graphicsItemWidth);
+    textDisabledWrapped(
+        "Scales above 4x consume quadratically more GPU memory; hardware may fall back to a lower scale.");
     dirty |= ImGui::Checkbox("World texture filtering", &settings.textureFiltering);
 
     dirty |= flagCombo("Output filtering", settings.antialiasing, "Nearest\0Linear\0", context.graphicsItemWidth);

@@ -34,8 +34,8 @@ TEST(AudioPage, TypedVolumeIsHeldToZeroToHundred) {
         int after;
         bool dirty;
     };
-    for (Case c : {Case{100, "40", 40, true}, Case{100, "-5", 0, true}, Case{40, "150", 100, true},
-                   Case{0, "-7", 0, false}}) {
+    for (Case c :
+         {Case{100, "40", 40, true}, Case{100, "-5", 0, true}, Case{40, "150", 100, true}, Case{0, "-7", 0, false}}) {
         SCOPED_TRACE(c.typed);
         Audio f;
         f.settings.volume = c.before;

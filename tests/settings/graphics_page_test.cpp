@@ -21,9 +21,9 @@ struct Graphics : PageFixture {
     explicit Graphics(float uiScale) : PageFixture(launcher::drawGraphicsPage, uiScale) {}
 };
 
-std::vector<char const*> const postFxSliders = {"Adaptive sharpening", "Exposure", "Contrast",  "Saturation",
-                                                "Film grain",          "Dithering", "Bloom",     "Scanlines",
-                                                "RGB mask",            "Curvature"};
+std::vector<char const*> const postFxSliders = {
+    "Adaptive sharpening", "Exposure", "Contrast",  "Saturation", "Film grain",
+    "Dithering",           "Bloom",    "Scanlines", "RGB mask",   "Curvature"};
 
 } // namespace
 
@@ -63,7 +63,7 @@ TEST(GraphicsPage, ControlWidthsFollowTheInterfaceScale) {
         char const* label;
         float width; // at scale 1
     };
-    std::vector<Case> cases = {{"Aspect ratio", 160},     {"Display mode", 210},  {"Quality preset", 210},
+    std::vector<Case> cases = {{"Aspect ratio", 160},     {"Display mode", 210},     {"Quality preset", 210},
                                {"Resolution scale", 210}, {"Output filtering", 210}, {"FMV filtering", 210},
                                {"Field of view", 230},    {"Draw distance", 230},    {"Target frame rate", 230},
                                {"Effect preset", 210}};
@@ -183,18 +183,35 @@ TEST(GraphicsPage, ControlsDisabledByAnotherFollowItInTheFrameOfTheChange) {
     std::vector<char const*> effects = postFxSliders;
     effects.push_back("FXAA");
     Case const cases[] = {
-        {"widescreen on", [](Graphics&) {}, [](Graphics& f) { f.click("Widescreen (experimental)"); },
-         {"Aspect ratio"}, false},
-        {"widescreen off", [](Graphics& f) { f.settings.widescreen = true; },
-         [](Graphics& f) { f.click("Widescreen (experimental)"); }, {"Aspect ratio"}, true},
-        {"linear output", [](Graphics&) {}, [](Graphics& f) { f.choose("Output filtering", "Linear"); },
-         {"FMV filtering"}, false},
-        {"nearest output", [](Graphics& f) { f.settings.antialiasing = true; },
-         [](Graphics& f) { f.choose("Output filtering", "Nearest"); }, {"FMV filtering"}, true},
-        {"frame rate locked", [](Graphics&) {}, [](Graphics& f) { f.click("Unlock frame rate"); },
-         {"Target frame rate", "Smooth camera", "Smooth objects"}, true},
-        {"frame rate unlocked", [](Graphics& f) { f.settings.frameUnlock = false; },
-         [](Graphics& f) { f.click("Unlock frame rate"); }, {"Target frame rate", "Smooth camera", "Smooth objects"},
+        {"widescreen on",
+         [](Graphics&) {},
+         [](Graphics& f) { f.click("Widescreen (experimental)"); },
+         {"Aspect ratio"},
+         false},
+        {"widescreen off",
+         [](Graphics& f) { f.settings.widescreen = true; },
+         [](Graphics& f) { f.click("Widescreen (experimental)"); },
+         {"Aspect ratio"},
+         true},
+        {"linear output",
+         [](Graphics&) {},
+         [](Graphics& f) { f.choose("Output filtering", "Linear"); },
+         {"FMV filtering"},
+         false},
+        {"nearest output",
+         [](Graphics& f) { f.settings.antialiasing = true; },
+         [](Graphics& f) { f.choose("Output filtering", "Nearest"); },
+         {"FMV filtering"},
+         true},
+        {"frame rate locked",
+         [](Graphics&) {},
+         [](Graphics& f) { f.click("Unlock frame rate"); },
+         {"Target frame rate", "Smooth camera", "Smooth objects"},
+         true},
+        {"frame rate unlocked",
+         [](Graphics& f) { f.settings.frameUnlock = false; },
+         [](Graphics& f) { f.click("Unlock frame rate"); },
+         {"Target frame rate", "Smooth camera", "Smooth objects"},
          false},
         {"post-processing off", [](Graphics&) {}, [](Graphics& f) { f.click("Enable post-processing"); }, effects,
          true},
@@ -265,7 +282,8 @@ TEST(GraphicsPage, DisabledDependantsKeepTheirValuesAndCannotBeChanged) {
         EXPECT_EQ(f.ui.find("16:9"), nullptr) << combo << " opened";
         EXPECT_EQ(f.ui.find("Bicubic"), nullptr) << combo << " opened";
     }
-    for (char const* control : {"Target frame rate", "Smooth camera", "Smooth objects", "FXAA", "Bloom"}) f.click(control);
+    for (char const* control : {"Target frame rate", "Smooth camera", "Smooth objects", "FXAA", "Bloom"})
+        f.click(control);
     f.typeInto("Target frame rate", "60");
     f.typeInto("Bloom", "0.5");
     EXPECT_EQ(f.settings, greyed);
@@ -346,8 +364,7 @@ TEST(GraphicsPage, EveryChangeSetsDirtyAndEditsOnlyItsOwnField) {
         {"Display mode", choose("Display mode", "Fullscreen (desktop)"), [](Settings& s) { s.fullscreen = true; }},
         {"Quality preset", choose("Quality preset", "High quality"), [](Settings& s) { s.supersampling = 4; }},
         {"Resolution scale", type("Resolution scale", "5"), [](Settings& s) { s.supersampling = 5; }},
-        {"World texture filtering", click("World texture filtering"),
-         [](Settings& s) { s.textureFiltering = false; }},
+        {"World texture filtering", click("World texture filtering"), [](Settings& s) { s.textureFiltering = false; }},
         {"Output filtering", choose("Output filtering", "Linear"), [](Settings& s) { s.antialiasing = true; }},
         {"FMV filtering",
          [](Graphics& f) {

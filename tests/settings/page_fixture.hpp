@@ -89,8 +89,7 @@ struct PageFixture {
         while (!text.empty()) {
             std::size_t const end = text.find('\n');
             std::string_view const one = text.substr(0, end);
-            if (one.ends_with(label) &&
-                (one.size() == label.size() || one[one.size() - label.size() - 1] == ' '))
+            if (one.ends_with(label) && (one.size() == label.size() || one[one.size() - label.size() - 1] == ' '))
                 return std::string(one);
             if (end == std::string_view::npos) break;
             text.remove_prefix(end + 1);
