@@ -41,6 +41,7 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
     // The ratio is kept while widescreen is off, so turning it back on restores it.
     ImGui::BeginDisabled(!settings.widescreen);
     ImGui::SetNextItemWidth(context.narrowItemWidth);
+    // Split literals: "\02" would be read as one octal escape.
     dirty |= ImGui::Combo("Aspect ratio", &settings.aspectRatio,
                           "16:9\0"
                           "21:9\0");
