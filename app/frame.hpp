@@ -1,6 +1,7 @@
 #pragma once
 // The page frame every page is drawn in: header, navigation, content area and
 // footer inside one window that fills the operating-system window.
+#include "explanatory_text.hpp"
 #include "page_context.hpp"
 
 #include <array>
@@ -20,9 +21,6 @@ struct LoopState {
 inline constexpr std::array<char const*, 6> pageLabels = {"Play",     "Graphics", "Audio",
                                                           "Controls", "Cheats",   "Disc setup"};
 inline constexpr int setupPage = 5;
-
-// Explanatory text: wrapped, in the style's TextDisabled colour.
-void textDisabledWrapped(char const* text);
 
 void beginLauncherWindow();
 void drawHeader();

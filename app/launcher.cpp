@@ -2,6 +2,8 @@
 
 #include "actions/readiness.hpp"
 #include "play_page.hpp"
+#include "settings/audio_page.hpp"
+#include "settings/graphics_page.hpp"
 #include "setup_page.hpp"
 
 #include <imgui.h>
@@ -121,6 +123,12 @@ void Launcher::drawPage() {
     switch (state.page) {
     case 0:
         if (drawPlayPage(context, cover, stores.settings)) startAction("play", {});
+        break;
+    case 1:
+        drawGraphicsPage(context, stores.settings, state.dirty);
+        break;
+    case 2:
+        drawAudioPage(context, stores.settings, state.dirty);
         break;
     case 5:
         if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));

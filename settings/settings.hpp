@@ -28,6 +28,8 @@ struct PostFx {
     float curvature = 0.0f;
     bool fxaa = false;
     float sharpen = 0.0f;
+
+    bool operator==(PostFx const&) const = default;
 };
 
 struct Settings {
@@ -57,6 +59,8 @@ struct Settings {
     double stickSensitivity = 1.0;
     double stickDeadzone = 0.15;
     PostFx postFx;
+
+    bool operator==(Settings const&) const = default;
 };
 
 inline constexpr Range<std::int32_t> aspectRatioRange{0, 1, 0};

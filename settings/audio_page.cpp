@@ -1,0 +1,23 @@
+#include "audio_page.hpp"
+
+#include "app/explanatory_text.hpp"
+#include "settings.hpp"
+
+#include <imgui.h>
+
+namespace launcher {
+
+void drawAudioPage(PageContext const& context, Settings& settings, bool& dirty) {
+    // Defaults shown after a failed load must not be saved over the player's file.
+    ImGui::BeginDisabled(!context.preferencesLoaded);
+    ImGui::TextUnformatted("Audio");
+    textDisabledWrapped("Master volume for the game. Changes apply on the next launch.");
+    ImGui::Spacing();
+    ImGui::SetNextItemWidth(context.audioItemWidth);
+    if (ImGui::SliderInt("Volume", &settings.volume, volumeRange.min, volumeRange.max, "%d%%",
+                         ImGuiSliderFlags_AlwaysClamp))
+        dirty = true;
+    ImGui::EndDisabled();
+}
+
+} // namespace launcher
