@@ -1,6 +1,7 @@
 #include "launcher.hpp"
 
 #include "actions/readiness.hpp"
+#include "input/controls_page.hpp"
 #include "play_page.hpp"
 #include "setup_page.hpp"
 
@@ -121,6 +122,9 @@ void Launcher::drawPage() {
     switch (state.page) {
     case 0:
         if (drawPlayPage(context, cover, stores.settings)) startAction("play", {});
+        break;
+    case 3:
+        drawControlsPage(context, stores.keyboard, stores.bindings, stores.settings, capture, state.dirty);
         break;
     case 5:
         if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));
