@@ -43,8 +43,12 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool& dirty) {
     for (std::size_t action = 0; action < keyboard.keys.size(); ++action) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
+        // Wrapped: three equal columns leave the longest labels too little
+        // room in the smallest window.
         ImGui::AlignTextToFramePadding();
+        ImGui::PushTextWrapPos(0.0f);
         ImGui::TextUnformatted(actionLabel(action));
+        ImGui::PopTextWrapPos();
         for (int column = 0; column < 2; ++column) {
             ImGui::TableNextColumn();
             KeyPair const& pair = keyboard.keys[action];
