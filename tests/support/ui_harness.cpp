@@ -161,7 +161,8 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, ImRect const
     uitest::Item item;
     item.id = id;
     if (ImGuiWindow const* window = context->CurrentWindow) {
-        item.seed = window->IDStack.back();
+        // Empty while a window sets itself up in Begin.
+        if (!window->IDStack.empty()) item.seed = window->IDStack.back();
         item.visible = bb.Overlaps(window->ClipRect);
         item.window = window->Name;
     }
