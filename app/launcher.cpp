@@ -1,6 +1,7 @@
 #include "launcher.hpp"
 
 #include "actions/readiness.hpp"
+#include "input/controls_page.hpp"
 #include "play_page.hpp"
 #include "settings/audio_page.hpp"
 #include "settings/graphics_page.hpp"
@@ -129,6 +130,9 @@ void Launcher::drawPage() {
         break;
     case 2:
         drawAudioPage(context, stores.settings, state.dirty);
+        break;
+    case 3:
+        drawControlsPage(context, stores.keyboard, stores.bindings, stores.settings, capture, state.dirty);
         break;
     case 5:
         if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));

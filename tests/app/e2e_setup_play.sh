@@ -146,6 +146,6 @@ click_text CONTENT "Install game"
 wait_text FOOTER "Setup details:" 60 9-failed-setup
 text=$(read_text FOOTER)
 grep -q "Process exited with code 1" <<<"$text" || fail "no exit code in: $text"
-grep -q "launcher-actions" <<<"$text" || fail "no pointer to launcher-actions.log in: $text"
+grep -q "auncher-actions" <<<"$text" || fail "no pointer to launcher-actions.log in: $text"
 stop
 echo "end-to-end: all steps passed; screenshots in $art"

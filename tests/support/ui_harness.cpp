@@ -52,10 +52,26 @@ void Harness::frame(int n) {
     }
 }
 
+namespace {
+
+bool labelled(Item const& item, std::string_view label) {
+    if (item.label == label) return true;
+    return item.label.empty() && !label.empty() && ImHashStr(label.data(), label.size(), item.seed) == item.id;
+}
+
+} // namespace
+
 Item const* Harness::find(std::string_view label) const {
     for (Item const& i : frameItems)
-        if (i.label == label) return &i;
+        if (labelled(i, label)) return &i;
     return nullptr;
+}
+
+std::vector<Item> Harness::findAll(std::string_view label) const {
+    std::vector<Item> found;
+    for (Item const& i : frameItems)
+        if (labelled(i, label)) found.push_back(i);
+    return found;
 }
 
 Item const& Harness::item(std::string_view label) const {
@@ -90,6 +106,10 @@ void Harness::click(std::string_view label, ImGuiMouseButton button) {
         ADD_FAILURE() << "cannot click \"" << label << "\": not drawn in the last frame";
         return;
     }
+    if (!found->visible) {
+        ADD_FAILURE() << "cannot click \"" << label << "\": scrolled out of its window";
+        return;
+    }
     clickAt(found->centre(), button);
 }
 
@@ -101,6 +121,12 @@ void Harness::ctrlClick(std::string_view label) {
     ImGui::GetIO().AddKeyEvent(ImGuiKey_LeftCtrl, false);
     ImGui::GetIO().AddKeyEvent(ImGuiMod_Ctrl, false);
     frame();
+}
+
+void Harness::wheel(ImVec2 position, float lines) {
+    moveMouse(position);
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, lines);
+    frame(2);
 }
 
 void Harness::press(ImGuiKey key, bool ctrl) {
@@ -130,10 +156,16 @@ ImDrawData* Harness::drawData() const {
 } // namespace uitest
 
 // The item hooks ImGui calls when built with IMGUI_ENABLE_TEST_ENGINE.
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, ImRect const& bb, ImGuiLastItemData const* data) {
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, ImRect const& bb, ImGuiLastItemData const* data) {
     if (uitest::recordingItems == nullptr || id == 0) return;
     uitest::Item item;
     item.id = id;
+    if (ImGuiWindow const* window = context->CurrentWindow) {
+        // Empty while a window sets itself up in Begin.
+        if (!window->IDStack.empty()) item.seed = window->IDStack.back();
+        item.visible = bb.Overlaps(window->ClipRect);
+        item.window = window->Name;
+    }
     item.rect = bb;
     item.itemFlags = data != nullptr ? data->ItemFlags : 0;
     uitest::recordingItems->push_back(std::move(item));

@@ -15,7 +15,10 @@ namespace uitest {
 
 struct Item {
     ImGuiID id = 0;
-    std::string label; // as passed to the widget, "##" part included
+    std::string label;    // as passed to the widget, "##" part included
+    ImGuiID seed = 0;     // the ID stack's top when the item was added
+    bool visible = false; // inside its window's clipping area, so the mouse can reach it
+    std::string window;   // name of the window it was drawn in
     ImRect rect;
     ImGuiItemFlags itemFlags = 0;
     ImGuiItemStatusFlags status = 0;
@@ -40,8 +43,13 @@ public:
     // Runs one frame (or n), recording the items and the text drawn.
     void frame(int n = 1);
 
-    // In the last frame; null when no item had this label.
+    // In the last frame; null when no item had this label. Widgets that do
+    // not report their label (combos, for one) are matched by the ID the
+    // label gives them.
     Item const* find(std::string_view label) const;
+    // Every item of the last frame with this label, in drawing order; for
+    // widgets that share a hidden label under different IDs.
+    std::vector<Item> findAll(std::string_view label) const;
     // The same, failing the test when missing.
     Item const& item(std::string_view label) const;
     std::vector<Item> const& items() const { return frameItems; }
@@ -55,6 +63,8 @@ public:
     void click(std::string_view label, ImGuiMouseButton button = ImGuiMouseButton_Left);
     void clickAt(ImVec2 position, ImGuiMouseButton button = ImGuiMouseButton_Left);
     void ctrlClick(std::string_view label);
+    // Turns the mouse wheel over `position` (positive lines scroll up).
+    void wheel(ImVec2 position, float lines);
     void press(ImGuiKey key, bool ctrl = false);
     void type(std::string_view text);
 

@@ -1,0 +1,206 @@
+#include "controls_page.hpp"
+
+#include "app/frame.hpp"
+#include "bindings.hpp"
+#include "key_assignment.hpp"
+#include "keyboard.hpp"
+#include "settings/settings.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+#include <string>
+
+namespace launcher {
+
+namespace {
+
+constexpr std::size_t buttonActions = 16; // the PlayStation controls; strafing is not a mouse choice
+
+// A widget's label hides everything after "##", and SDL calls some keys "#"
+// and "Keypad #"; so the caption is drawn over a button whose label is only
+// its identity.
+bool keyButton(char const* identity, char const* caption) {
+    bool const clicked = ImGui::Button(identity, ImVec2(-FLT_MIN, ImGui::GetFrameHeight()));
+    if (ImGui::IsItemVisible()) {
+        ImGuiStyle const& style = ImGui::GetStyle();
+        ImRect const frame(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        ImVec2 const padding = style.FramePadding;
+        ImGui::RenderTextClipped(ImVec2(frame.Min.x + padding.x, frame.Min.y + padding.y),
+                                 ImVec2(frame.Max.x - padding.x, frame.Max.y - padding.y), caption,
+                                 caption + std::strlen(caption), nullptr, style.ButtonTextAlign, &frame);
+    }
+    return clicked;
+}
+
+void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool& dirty) {
+    if (!ImGui::BeginTable("Keyboard", 3, ImGuiTableFlags_SizingStretchSame | ImGuiTableFlags_RowBg)) return;
+    ImGui::TableSetupColumn("Action");
+    ImGui::TableSetupColumn("Key");
+    ImGui::TableSetupColumn("Second key");
+    ImGui::TableHeadersRow();
+    for (std::size_t action = 0; action < keyboard.keys.size(); ++action) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        // Wrapped: three equal columns leave the longest labels too little
+        // room in the smallest window.
+        ImGui::AlignTextToFramePadding();
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(actionLabel(action));
+        ImGui::PopTextWrapPos();
+        for (int column = 0; column < 2; ++column) {
+            ImGui::TableNextColumn();
+            KeyPair const& pair = keyboard.keys[action];
+            std::string const& key = column == 0 ? pair.primary : pair.secondary;
+            char const* caption = capture.waiting(action, column) ? "Press a key..." : key.empty() ? "-" : key.c_str();
+            std::string const identity = std::string("##") + actionKey(action) + "." + std::to_string(column);
+            ImGui::PushID(static_cast<int>(action) * 2 + column);
+            if (keyButton(identity.c_str(), caption)) capture.click(action, column);
+            if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) capture.rightClick(keyboard, action, column, dirty);
+            ImGui::PopID();
+        }
+    }
+    ImGui::EndTable();
+}
+
+void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
+    std::string& value = keyboard.mouse[static_cast<std::size_t>(button)];
+    char const* preview = value.empty() ? "None" : value.c_str();
+    for (std::size_t action = 0; action < buttonActions; ++action)
+        if (value == actionKey(action)) preview = actionLabel(action);
+
+    ImGui::PushID(button);
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::BeginCombo(duskmere_mouse_rows[button][1], preview)) {
+        if (ImGui::Selectable("None", value.empty())) {
+            value.clear();
+            dirty = true;
+        }
+        if (value.empty()) ImGui::SetItemDefaultFocus();
+        for (std::size_t action = 0; action < buttonActions; ++action) {
+            bool const selected = value == actionKey(action);
+            if (ImGui::Selectable(actionLabel(action), selected)) {
+                value = actionKey(action);
+                dirty = true;
+            }
+            if (selected) ImGui::SetItemDefaultFocus();
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::PopID();
+}
+
+// The slider edits a float; the record keeps a double, so only a real move
+// writes back, and an untouched value keeps every digit it was read with.
+void drawTuningSlider(char const* label, double& value, Range<double> const& range, float width, bool& dirty) {
+    float copy = static_cast<float>(value);
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::SliderFloat(label, &copy, static_cast<float>(range.min), static_cast<float>(range.max), "%.2fx",
+                           ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp)) {
+        value = copy;
+        dirty = true;
+    }
+}
+
+void drawDeadzoneSlider(double& deadzone, float width, bool& dirty) {
+    float percent = static_cast<float>(deadzone * 100.0);
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::SliderFloat("Stick deadzone", &percent, static_cast<float>(stickDeadzoneRange.min * 100.0),
+                           static_cast<float>(stickDeadzoneRange.max * 100.0), "%.0f%%",
+                           ImGuiSliderFlags_AlwaysClamp)) {
+        // Divided as a double: 15% is stored as 0.15, not as the float nearest to it.
+        deadzone = static_cast<double>(percent) / 100.0;
+        dirty = true;
+    }
+}
+
+void drawBindingTable(Bindings& bindings, bool& dirty) {
+    if (!ImGui::BeginTable("Bindings", 2, ImGuiTableFlags_SizingStretchSame)) return;
+    for (std::size_t slot = 0; slot < bindings.buttons.size(); ++slot) {
+        if (slot % 2 == 0) ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(bindingLabels[slot]);
+        std::string& value = bindings.buttons[slot];
+        ImGui::PushID(static_cast<int>(slot));
+        ImGui::SetNextItemWidth(-FLT_MIN);
+        if (ImGui::BeginCombo("##source", value.empty() ? "Unbound" : value.c_str())) {
+            for (char const* source : bindingSources) {
+                // Exact match: a value read in another case is the game's
+                // business and must not look like one of ours.
+                bool const selected = value == source;
+                if (ImGui::Selectable(source[0] == '\0' ? "Unbound" : source, selected)) {
+                    value = source;
+                    dirty = true;
+                }
+                if (selected) ImGui::SetItemDefaultFocus();
+            }
+            ImGui::EndCombo();
+        }
+        ImGui::PopID();
+        // A table lines up the first line of every cell in a row with the
+        // lowest text baseline of the cells before it; the combo's would push
+        // the right cell's label down. An empty line after it resets that.
+        ImGui::Dummy(ImVec2(0.0f, 0.0f));
+    }
+    ImGui::EndTable();
+}
+
+} // namespace
+
+void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& bindings, Settings& settings,
+                      KeyCapture& capture, bool& dirty) {
+    // Without the player's preferences a single edit would have a save write
+    // defaults over their files.
+    ImGui::BeginDisabled(!context.preferencesLoaded);
+    float const itemWidth = context.bannerHeight;
+
+    ImGui::TextUnformatted("Controls");
+    textDisabledWrapped("Keyboard and mouse, or a connected controller.");
+    ImGui::Spacing();
+
+    if (ImGui::CollapsingHeader("Keyboard and mouse buttons", ImGuiTreeNodeFlags_DefaultOpen)) {
+        textDisabledWrapped("Click a key, then press the new one. Right-click clears it. Escape cancels and stays "
+                            "reserved for releasing the mouse.");
+        drawKeyTable(keyboard, capture, dirty);
+        if (!capture.controlsNotice.empty()) ImGui::TextWrapped("%s", capture.controlsNotice.c_str());
+
+        ImGui::Spacing();
+        textDisabledWrapped("While the mouse is captured in gameplay, its buttons press these PlayStation buttons.");
+        drawMouseCombo(0, keyboard, itemWidth, dirty);
+        drawMouseCombo(1, keyboard, itemWidth, dirty);
+        if (ImGui::Button("Restore default keys")) capture.restoreDefaults(keyboard, dirty);
+    }
+
+    ImGui::Spacing();
+    textDisabledWrapped("Click the game window to capture the mouse. Escape releases it.");
+    drawTuningSlider("Mouse sensitivity", settings.mouseSensitivity, mouseSensitivityRange, itemWidth, dirty);
+    if (ImGui::Button("Reset mouse sensitivity")) {
+        settings.mouseSensitivity = mouseSensitivityRange.defaultValue;
+        dirty = true;
+    }
+
+    ImGui::Spacing();
+    textDisabledWrapped("On a controller, the right stick turns and looks up and down.");
+    drawTuningSlider("Stick sensitivity", settings.stickSensitivity, stickSensitivityRange, itemWidth, dirty);
+    drawDeadzoneSlider(settings.stickDeadzone, itemWidth, dirty);
+    if (ImGui::Button("Reset stick settings")) {
+        settings.stickSensitivity = stickSensitivityRange.defaultValue;
+        settings.stickDeadzone = stickDeadzoneRange.defaultValue;
+        dirty = true;
+    }
+
+    if (ImGui::CollapsingHeader("Controller bindings")) {
+        textDisabledWrapped("Physical buttons use SDL / Xbox names. These map to the original PlayStation controls. "
+                            "Device-specific input.ini overrides take precedence.");
+        drawBindingTable(bindings, dirty);
+        if (ImGui::Button("Restore default controller bindings")) {
+            bindings = defaultBindings();
+            dirty = true;
+        }
+    }
+
+    ImGui::EndDisabled();
+}
+
+} // namespace launcher
