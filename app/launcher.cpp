@@ -1,6 +1,7 @@
 #include "launcher.hpp"
 
 #include "actions/readiness.hpp"
+#include "cheats/cheats_page.hpp"
 #include "play_page.hpp"
 #include "settings/audio_page.hpp"
 #include "settings/graphics_page.hpp"
@@ -129,6 +130,9 @@ void Launcher::drawPage() {
         break;
     case 2:
         drawAudioPage(context, stores.settings, state.dirty);
+        break;
+    case 4:
+        if (drawCheatsPage(context, stores.cheats, form, window, workspace, state.notice)) state.dirty = true;
         break;
     case 5:
         if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));
