@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <string_view>
 
@@ -45,9 +46,18 @@ bool drawRange(PageContext const& context, CheatEntry& entry) {
     ImGui::SetNextItemWidth(context.cheatsItemWidth);
     bool const edited = ImGui::InputScalar("##value", ImGuiDataType_S64, &number, &step, &fastStep);
     bool const typing = ImGui::IsItemActive() && ImGui::GetItemID() == ImGui::GetID("##value");
-    ImGui::SameLine();
-    ImGui::TextDisabled("%d to %d", static_cast<int>(low), static_cast<int>(high));
-    if (!edited || typing) return false;
+    // Beside the field when the column has room; in the narrowest window the
+    // column would cut the bounds off, so they go below it.
+    char bounds[32];
+    std::snprintf(bounds, sizeof bounds, "%d to %d", static_cast<int>(low), static_cast<int>(high));
+    float const right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(bounds).x <= right)
+        ImGui::SameLine();
+    ImGui::TextDisabled("%s", bounds);
+    // The field's own revert on Escape expects a buffer that followed the
+    // typing; this one did not, so an edit ended by Escape is dropped here.
+    bool const cancelled = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+    if (!edited || typing || cancelled) return false;
     // A minimum above the field's limit leaves no number the field can take.
     if (number < std::int64_t{entry.minimum} || number > high || number == std::int64_t{entry.value}) return false;
     entry.value = static_cast<std::uint32_t>(number);

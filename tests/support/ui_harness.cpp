@@ -52,9 +52,14 @@ void Harness::frame(int n) {
     }
 }
 
+bool Item::labelled(std::string_view text) const {
+    if (!label.empty()) return label == text;
+    return id == ImHashStr(text.data(), text.size(), seed);
+}
+
 Item const* Harness::find(std::string_view label) const {
     for (Item const& i : frameItems)
-        if (i.label == label) return &i;
+        if (i.labelled(label)) return &i;
     return nullptr;
 }
 
@@ -66,6 +71,13 @@ Item const& Harness::item(std::string_view label) const {
         return none;
     }
     return *found;
+}
+
+std::vector<Item> Harness::all(std::string_view label) const {
+    std::vector<Item> found;
+    for (Item const& i : frameItems)
+        if (i.labelled(label)) found.push_back(i);
+    return found;
 }
 
 bool Harness::shows(std::string_view text) const { return frameText.find(text) != std::string::npos; }
@@ -103,6 +115,13 @@ void Harness::ctrlClick(std::string_view label) {
     frame();
 }
 
+void Harness::choose(std::string_view combo, std::string_view entry) {
+    click(combo);
+    // A popup is measured in the frame it opens and placed in the next one.
+    frame();
+    click(entry);
+}
+
 void Harness::press(ImGuiKey key, bool ctrl) {
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
@@ -130,10 +149,14 @@ ImDrawData* Harness::drawData() const {
 } // namespace uitest
 
 // The item hooks ImGui calls when built with IMGUI_ENABLE_TEST_ENGINE.
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, ImRect const& bb, ImGuiLastItemData const* data) {
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, ImRect const& bb, ImGuiLastItemData const* data) {
     if (uitest::recordingItems == nullptr || id == 0) return;
+    ImGuiWindow const* window = context->CurrentWindow;
+    // ImGui's implicit "Debug##Default" window is no part of what a test draws.
+    if (window != nullptr && window->IsFallbackWindow) return;
     uitest::Item item;
     item.id = id;
+    if (window != nullptr && !window->IDStack.empty()) item.seed = window->IDStack.back();
     item.rect = bb;
     item.itemFlags = data != nullptr ? data->ItemFlags : 0;
     uitest::recordingItems->push_back(std::move(item));

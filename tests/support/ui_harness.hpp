@@ -19,10 +19,14 @@ struct Item {
     ImRect rect;
     ImGuiItemFlags itemFlags = 0;
     ImGuiItemStatusFlags status = 0;
+    // The ID scope the item was added in: some widgets (combos, table
+    // headers) never report their label, and are found by hashing it here.
+    ImGuiID seed = 0;
 
     bool disabled() const { return (itemFlags & ImGuiItemFlags_Disabled) != 0; }
     bool checked() const { return (status & ImGuiItemStatusFlags_Checked) != 0; }
     ImVec2 centre() const { return rect.GetCenter(); }
+    bool labelled(std::string_view text) const;
 };
 
 class Harness {
@@ -45,6 +49,9 @@ public:
     // The same, failing the test when missing.
     Item const& item(std::string_view label) const;
     std::vector<Item> const& items() const { return frameItems; }
+    // Every item with this label, in the order drawn (rows of a table share
+    // their labels and differ by their ID scope).
+    std::vector<Item> all(std::string_view label) const;
 
     // Every text the last frame drew, lines as ImGui logged them.
     std::string const& text() const { return frameText; }
@@ -55,6 +62,8 @@ public:
     void click(std::string_view label, ImGuiMouseButton button = ImGuiMouseButton_Left);
     void clickAt(ImVec2 position, ImGuiMouseButton button = ImGuiMouseButton_Left);
     void ctrlClick(std::string_view label);
+    // Opens the combo `combo` and clicks its entry `entry`.
+    void choose(std::string_view combo, std::string_view entry);
     void press(ImGuiKey key, bool ctrl = false);
     void type(std::string_view text);
 
