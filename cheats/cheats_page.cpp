@@ -53,6 +53,8 @@ bool drawRange(PageContext const& context, CheatEntry& entry) {
     float const right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(bounds).x <= right)
         ImGui::SameLine();
+    else
+        ImGui::AlignTextToFramePadding(); // the row's notes keep the name's baseline
     ImGui::TextDisabled("%s", bounds);
     // The field's own revert on Escape expects a buffer that followed the
     // typing; this one did not, so an edit ended by Escape is dropped here.
