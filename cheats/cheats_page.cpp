@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string_view>
 
 namespace launcher {
@@ -67,7 +68,7 @@ bool drawRange(PageContext const& context, CheatEntry& entry) {
 }
 
 bool drawOptions(PageContext const& context, CheatEntry& entry) {
-    // The last option with the value names it, as the game reads the file.
+    // Options may share a value; the last of them names it.
     int face = -1;
     for (std::size_t i = 0; i < entry.options.size(); ++i)
         if (entry.options[i].value == entry.value) face = static_cast<int>(i);
