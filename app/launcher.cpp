@@ -132,7 +132,7 @@ void Launcher::drawPage() {
         drawAudioPage(context, stores.settings, state.dirty);
         break;
     case 4:
-        if (drawCheatsPage(context, stores.cheats, form, window, workspace, state.notice)) state.dirty = true;
+        drawCheatsPage(context, stores.cheats, form, window, workspace, state.notice, state.dirty);
         break;
     case 5:
         if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));

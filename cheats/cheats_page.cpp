@@ -1,6 +1,6 @@
 #include "cheats_page.hpp"
 
-#include "app/frame.hpp"
+#include "app/explanatory_text.hpp"
 
 #include <imgui.h>
 
@@ -149,8 +149,8 @@ bool drawTable(PageContext const& context, Cheats& cheats) {
 
 } // namespace
 
-bool drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form, SDL_Window* window,
-                    std::filesystem::path const& workspace, std::string& notice) {
+void drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form, SDL_Window* window,
+                    std::filesystem::path const& workspace, std::string& notice, bool& dirty) {
     ImGui::TextUnformatted("Cheats");
     textDisabledWrapped("Every published GameShark code for Duskmere (USA) is built in. Tick the ones to use; they "
                         "apply every frame during gameplay. You can also import your own DuckStation cheat file "
@@ -186,7 +186,7 @@ bool drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form,
         changed = drawTable(context, cheats) || changed;
     }
     ImGui::EndDisabled();
-    return changed;
+    if (changed) dirty = true;
 }
 
 } // namespace launcher

@@ -21,10 +21,9 @@ inline constexpr SDL_DialogFileFilter cheatFileFilters[] = {{"Cheat files", "cht
 
 // Page 4. Edits `cheats` in place; "Use built-in cheats" replaces it, or puts
 // its failure into `notice`. The chosen file comes back through
-// form.cheatResult and is imported by the frame loop, not here. True in a
-// frame in which the store changed, so the caller sets its unsaved-changes
-// flag.
-bool drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form, SDL_Window* window,
-                    std::filesystem::path const& workspace, std::string& notice);
+// form.cheatResult and is imported by the frame loop, not here. Sets dirty
+// when the store changes and never clears it.
+void drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form, SDL_Window* window,
+                    std::filesystem::path const& workspace, std::string& notice, bool& dirty);
 
 } // namespace launcher

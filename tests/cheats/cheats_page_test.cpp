@@ -40,8 +40,7 @@ struct PageFixture {
                            ImGui::SetNextWindowPos(ImVec2(0, 0));
                            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
                            ImGui::Begin("Content", nullptr, ImGuiWindowFlags_NoDecoration);
-                           if (launcher::drawCheatsPage(context, cheats, form, nullptr, scratch.path, notice))
-                               dirty = true;
+                           launcher::drawCheatsPage(context, cheats, form, nullptr, scratch.path, notice, dirty);
                            ImGui::End();
                        },
                        960, 1600};
