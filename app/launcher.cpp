@@ -1,6 +1,7 @@
 #include "launcher.hpp"
 
 #include "actions/readiness.hpp"
+#include "cheats/cheats_page.hpp"
 #include "input/controls_page.hpp"
 #include "play_page.hpp"
 #include "settings/audio_page.hpp"
@@ -134,12 +135,13 @@ void Launcher::drawPage() {
     case 3:
         drawControlsPage(context, stores.keyboard, stores.bindings, stores.settings, capture, state.dirty);
         break;
+    case 4:
+        drawCheatsPage(context, stores.cheats, form, window, workspace, state.notice, state.dirty);
+        break;
     case 5:
         if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));
         break;
     default:
-        // The editing pages fill in here as they land; until then, the title.
-        ImGui::TextUnformatted(pageLabels[static_cast<std::size_t>(state.page)]);
         break;
     }
 }

@@ -52,25 +52,21 @@ void Harness::frame(int n) {
     }
 }
 
-namespace {
-
-bool labelled(Item const& item, std::string_view label) {
-    if (item.label == label) return true;
-    return item.label.empty() && !label.empty() && ImHashStr(label.data(), label.size(), item.seed) == item.id;
+bool Item::labelled(std::string_view text) const {
+    if (!label.empty()) return label == text;
+    return id == ImHashStr(text.data(), text.size(), seed);
 }
-
-} // namespace
 
 Item const* Harness::find(std::string_view label) const {
     for (Item const& i : frameItems)
-        if (labelled(i, label)) return &i;
+        if (i.labelled(label)) return &i;
     return nullptr;
 }
 
 std::vector<Item> Harness::findAll(std::string_view label) const {
     std::vector<Item> found;
     for (Item const& i : frameItems)
-        if (labelled(i, label)) found.push_back(i);
+        if (i.labelled(label)) found.push_back(i);
     return found;
 }
 
@@ -83,6 +79,8 @@ Item const& Harness::item(std::string_view label) const {
     }
     return *found;
 }
+
+std::vector<Item> Harness::all(std::string_view label) const { return findAll(label); }
 
 bool Harness::shows(std::string_view text) const { return frameText.find(text) != std::string::npos; }
 
@@ -129,6 +127,13 @@ void Harness::wheel(ImVec2 position, float lines) {
     frame(2);
 }
 
+void Harness::choose(std::string_view combo, std::string_view entry) {
+    click(combo);
+    // A popup is measured in the frame it opens and placed in the next one.
+    frame();
+    click(entry);
+}
+
 void Harness::press(ImGuiKey key, bool ctrl) {
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
@@ -158,9 +163,12 @@ ImDrawData* Harness::drawData() const {
 // The item hooks ImGui calls when built with IMGUI_ENABLE_TEST_ENGINE.
 void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, ImRect const& bb, ImGuiLastItemData const* data) {
     if (uitest::recordingItems == nullptr || id == 0) return;
+    ImGuiWindow const* window = context->CurrentWindow;
+    // ImGui's implicit "Debug##Default" window is no part of what a test draws.
+    if (window != nullptr && window->IsFallbackWindow) return;
     uitest::Item item;
     item.id = id;
-    if (ImGuiWindow const* window = context->CurrentWindow) {
+    if (window != nullptr) {
         // Empty while a window sets itself up in Begin.
         if (!window->IDStack.empty()) item.seed = window->IDStack.back();
         item.visible = bb.Overlaps(window->ClipRect);

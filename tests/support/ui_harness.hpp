@@ -16,7 +16,8 @@ namespace uitest {
 struct Item {
     ImGuiID id = 0;
     std::string label;    // as passed to the widget, "##" part included
-    ImGuiID seed = 0;     // the ID stack's top when the item was added
+    ImGuiID seed = 0;     // the ID stack's top when the item was added: widgets that never
+                          // report their label (combos, table headers) are found by its hash
     bool visible = false; // inside its window's clipping area, so the mouse can reach it
     std::string window;   // name of the window it was drawn in
     ImRect rect;
@@ -26,6 +27,7 @@ struct Item {
     bool disabled() const { return (itemFlags & ImGuiItemFlags_Disabled) != 0; }
     bool checked() const { return (status & ImGuiItemStatusFlags_Checked) != 0; }
     ImVec2 centre() const { return rect.GetCenter(); }
+    bool labelled(std::string_view text) const;
 };
 
 class Harness {
@@ -53,6 +55,9 @@ public:
     // The same, failing the test when missing.
     Item const& item(std::string_view label) const;
     std::vector<Item> const& items() const { return frameItems; }
+    // Every item with this label, in the order drawn (rows of a table share
+    // their labels and differ by their ID scope).
+    std::vector<Item> all(std::string_view label) const;
 
     // Every text the last frame drew, lines as ImGui logged them.
     std::string const& text() const { return frameText; }
@@ -65,6 +70,9 @@ public:
     void ctrlClick(std::string_view label);
     // Turns the mouse wheel over `position` (positive lines scroll up).
     void wheel(ImVec2 position, float lines);
+
+    // Opens the combo `combo` and clicks its entry `entry`.
+    void choose(std::string_view combo, std::string_view entry);
     void press(ImGuiKey key, bool ctrl = false);
     void type(std::string_view text);
 
