@@ -124,11 +124,12 @@ hide=("$@")
 # exec all the way down, so that the background job's pid is the launcher's.
 run() { exec "${hide[@]}" bash "$work/run.sh" x11 "$@"; }
 # xdotool cannot read the message box's title (a UTF8_STRING WM_NAME).
-find_window() { # title, seconds
+find_window() { # title, seconds, pid of the program that should show it
     local id
     for _ in $(seq $(($2 * 10))); do
         id=$(xwininfo -root -tree | awk -v t="\"$1\":" 'index($0, t) { print $1; exit }')
         [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$3" 2>/dev/null || return 1
         sleep 0.1
     done
     return 1
@@ -136,7 +137,7 @@ find_window() { # title, seconds
 
 run "$copy/bin/duskmere-launcher" --error "Disc image missing" &
 pid=$!
-if ! box=$(find_window ReDuskmere 20); then
+if ! box=$(find_window ReDuskmere 20 $pid); then
     echo "the error box did not appear"; kill -KILL $pid; exit 1
 fi
 # No window manager gives the box the keyboard.
@@ -149,11 +150,15 @@ echo "error-dialog mode under Xvfb: status $status"
 mapfile -d '' args < "$work/args"
 run "${args[@]}" &
 pid=$!
-if ! find_window Duskmere 30 >/dev/null; then
+if ! find_window Duskmere 30 $pid >/dev/null; then
     echo "the window did not appear"; kill -KILL $pid; exit 1
 fi
-sleep 1 # a few frames
-import -window root "$work/shot.png"
+# The window is mapped before its first frame is drawn.
+for _ in $(seq 40); do
+    import -window root "$work/shot.png"
+    [ "$(convert "$work/shot.png" -format '%k' info:)" -ge 16 ] && break
+    sleep 0.5
+done
 # SDL turns SIGTERM into a quit request, the same close request as the window's close button.
 kill -TERM $pid
 status=0
@@ -163,6 +168,8 @@ exit $status
 INSIDE
 
 printf '%s\0' "${args[@]}" > "$work/args"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inside.sh" "$work" "$copy" "${hide[@]}"
+# -noreset: otherwise the server resets when the error box, its last client,
+# closes, and may refuse the next connection meanwhile.
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/inside.sh" "$work" "$copy" "${hide[@]}"
 colours=$(convert "$work/shot.png" -format '%k' info:)
 [ "$colours" -ge 16 ] || fail "the installed launcher's window looks blank"

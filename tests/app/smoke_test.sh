@@ -113,7 +113,7 @@ exit $status
 INSIDE
 
 status=0
-xvfb-run -a -s "-screen 0 ${screen}x24" \
+xvfb-run -a -s "-noreset -screen 0 ${screen}x24" \
     bash "$work/inside.sh" "$setup" "$probe" "$work/ws" "$standins" "$work" "$expected" "$scaling" || status=$?
 [ "$status" = 0 ] || exit "$status"
 
