@@ -28,7 +28,7 @@ PACKAGES=(
 )
 
 if [ ! -r /etc/debian_version ]; then
-  die "this machine is not Debian. Install by hand: CMake, a C++20 compiler, toml11 3.x, stb_image, GoogleTest, SDL 3.2 or later, the Dear ImGui 1.91+ sources, Xvfb, xdotool, zenity and ImageMagick; then set DUSKMERE_DEPS to a folder holding sdl3/ (an SDL 3 install prefix) and imgui/ (the sources)."
+  die "this machine is not Debian. Install by hand: CMake, a C++20 compiler, toml11 3.x, stb_image, GoogleTest, SDL 3.2 or later (with its Wayland and X11 back ends), the Dear ImGui 1.91+ sources, Xvfb, weston, xdotool, zenity, ImageMagick, desktop-file-utils and AppStream; then set DUSKMERE_DEPS to a folder holding sdl3/ (an SDL 3 install prefix) and imgui/ (the sources)."
 fi
 
 missing=()
@@ -130,9 +130,9 @@ sdl_library() { # prefix
 
 build_sdl() {
   if [ -e "$DEPS/sdl3" ]; then
-    say "rebuilding SDL 3 in $DEPS/sdl3 with the Wayland and X11 back ends (about a minute)"
+    say "rebuilding SDL 3 in $DEPS/sdl3 with the Wayland and X11 back ends (a few minutes)"
   else
-    say "building SDL 3 into $DEPS/sdl3 (about a minute)"
+    say "building SDL 3 with the Wayland and X11 back ends into $DEPS/sdl3 (a few minutes)"
   fi
   if ! ls "$DEPS"/src-sdl3/libsdl3_*.orig.tar.* >/dev/null 2>&1; then
     fetch_source libsdl3 "$DEPS/src-sdl3" "${SUITES[@]}" \
