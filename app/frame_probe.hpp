@@ -1,10 +1,16 @@
 #pragma once
-// Start-up benchmark hook. In the benchmark build (DUSKMERE_FRAME_PROBE) the
-// program prints the wall-clock time at which its first frame was presented,
-// runs a fixed number of frames, prints its peak resident memory and asks to
-// stop. In every other build it does nothing.
+// Start-up benchmark and smoke-test hook. In the probe build
+// (DUSKMERE_FRAME_PROBE) the program prints the wall-clock time at which its
+// first frame was presented, a "window-metrics" line whenever what the window
+// reports changes, runs a fixed number of frames (DUSKMERE_PROBE_FRAMES,
+// default 120; 0 runs until closed), prints its peak resident memory and asks
+// to stop. In every other build it does nothing.
 #ifdef DUSKMERE_FRAME_PROBE
+#include <SDL3/SDL.h>
+#include <imgui.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -13,6 +19,10 @@ namespace launcher {
 
 class FrameProbe {
 public:
+    FrameProbe() {
+        if (char const* limit = std::getenv("DUSKMERE_PROBE_FRAMES")) frameLimit_ = std::atoi(limit);
+    }
+
     // Call after each swap; true when the program should stop.
     bool presented() {
         ++frames_;
@@ -20,8 +30,10 @@ public:
             timespec t{};
             clock_gettime(CLOCK_REALTIME, &t);
             std::printf("first-frame-ns %lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+            std::fflush(stdout);
         }
-        if (frames_ < 120) return false;
+        reportMetrics();
+        if (frameLimit_ <= 0 || frames_ < frameLimit_) return false;
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("VmHWM:", 0) == 0) std::printf("peak %s\n", line.c_str() + 6);
@@ -30,7 +42,48 @@ public:
     }
 
 private:
+    // Read back from SDL and the user-interface context rather than from the
+    // computed metrics, so the line shows what the window really got; sizes
+    // applied asynchronously by the window system show up a few frames later.
+    void reportMetrics() {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (window == nullptr) return;
+        int w = 0, h = 0, pw = 0, ph = 0, mw = 0, mh = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowSizeInPixels(window, &pw, &ph);
+        SDL_GetWindowMinimumSize(window, &mw, &mh);
+        float fontPixels = 0.0f;
+        float fontSize = 0.0f;
+        if (ImGui::GetCurrentContext() != nullptr) {
+            ImGuiIO const& io = ImGui::GetIO();
+            // Between frames GetFontSize() returns the unscaled size, so the
+            // drawn size is derived the way NewFrame derives it.
+#if IMGUI_VERSION_NUM >= 19200
+            if (!io.Fonts->Sources.empty()) fontPixels = io.Fonts->Sources[0].SizePixels;
+            ImGuiStyle const& style = ImGui::GetStyle();
+            fontSize = style.FontSizeBase * style.FontScaleMain * io.FontGlobalScale;
+#else
+            if (!io.Fonts->ConfigData.empty()) fontPixels = io.Fonts->ConfigData[0].SizePixels;
+            if (!io.Fonts->Fonts.empty()) fontSize = io.Fonts->Fonts[0]->FontSize * io.FontGlobalScale;
+#endif
+        }
+        char const* driver = SDL_GetCurrentVideoDriver();
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "window-metrics driver=%s display-scale=%.2f pixel-density=%.2f window=%dx%d pixels=%dx%d "
+                      "minimum=%dx%d font-pixels=%.1f font-size=%.1f",
+                      driver != nullptr ? driver : "none", static_cast<double>(SDL_GetWindowDisplayScale(window)),
+                      static_cast<double>(SDL_GetWindowPixelDensity(window)), w, h, pw, ph, mw, mh,
+                      static_cast<double>(fontPixels), static_cast<double>(fontSize));
+        if (lastMetrics_ == line) return;
+        lastMetrics_ = line;
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
+
     int frames_ = 0;
+    int frameLimit_ = 120;
+    std::string lastMetrics_;
 };
 
 } // namespace launcher

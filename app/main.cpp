@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
     std::future<bool> readyCheck =
         std::async(std::launch::async, [path = std::filesystem::path(workspace)] { return launcher::ready(path); });
 
+    // Left to itself SDL 3.2 runs Wayland sessions through XWayland (blurry at
+    // fractional scales) unless the compositor offers fifo-v1, which few do.
+    // A user's SDL_VIDEO_DRIVER still takes precedence over this hint.
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "wayland,x11");
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;

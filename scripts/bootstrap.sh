@@ -21,12 +21,14 @@ PACKAGES=(
   libtoml11-dev libstb-dev libgtest-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxss-dev
   libxfixes-dev libxtst-dev libxkbcommon-dev libgl-dev libegl-dev libdbus-1-dev
-  xvfb xauth xdotool zenity mesa-utils libgl1-mesa-dri imagemagick x11-utils tesseract-ocr tesseract-ocr-eng
+  libwayland-dev wayland-protocols libdecor-0-dev libdecor-0-plugin-1-cairo
+  xvfb xauth xdotool zenity mesa-utils libgl1-mesa-dri imagemagick x11-utils weston
+  tesseract-ocr tesseract-ocr-eng desktop-file-utils appstream
   clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates
 )
 
 if [ ! -r /etc/debian_version ]; then
-  die "this machine is not Debian. Install by hand: CMake, a C++20 compiler, toml11 3.x, stb_image, GoogleTest, SDL 3.2 or later, the Dear ImGui 1.91+ sources, Xvfb, xdotool, zenity and ImageMagick; then set DUSKMERE_DEPS to a folder holding sdl3/ (an SDL 3 install prefix) and imgui/ (the sources)."
+  die "this machine is not Debian. Install by hand: CMake, a C++20 compiler, toml11 3.x, stb_image, GoogleTest, SDL 3.2 or later (with its Wayland and X11 back ends), the Dear ImGui 1.91+ sources, Xvfb, weston, xdotool, zenity, ImageMagick, tesseract, clang-format, desktop-file-utils and AppStream; then set DUSKMERE_DEPS to a folder holding sdl3/ (an SDL 3 install prefix) and imgui/ (the sources)."
 fi
 
 missing=()
@@ -103,35 +105,78 @@ fetch_source() {
 
 SUITES=(sid forky trixie)
 
-sdl_version_ok() { # prefix
+sdl_pc() { # prefix
   local pc="$1/lib/pkgconfig/sdl3.pc"
   [ -r "$pc" ] || pc=$(ls "$1"/lib/*/pkgconfig/sdl3.pc 2>/dev/null | head -n1)
-  [ -n "$pc" ] && [ -r "$pc" ] || return 1
+  [ -n "$pc" ] && [ -r "$pc" ] && printf '%s\n' "$pc"
+}
+
+sdl_version_ok() { # prefix
+  local pc; pc=$(sdl_pc "$1") || return 1
   local v; v=$(awk -F': ' '/^Version:/ {print $2}' "$pc")
   [ "$(printf '%s\n%s\n' "$SDL_MIN" "$v" | sort -V | head -n1)" = "$SDL_MIN" ]
 }
 
-if pkg-config --exists "sdl3 >= $SDL_MIN" 2>/dev/null; then
-  say "using the system SDL $(pkg-config --modversion sdl3)"
-  SDL_PREFIX=""
-elif sdl_version_ok "$DEPS/sdl3"; then
-  SDL_PREFIX="$DEPS/sdl3"
-else
-  say "building SDL 3 into $DEPS/sdl3 (about a minute)"
-  fetch_source libsdl3 "$DEPS/src-sdl3" "${SUITES[@]}" \
-    || die "cannot download the SDL 3 source package from the mirror (no network?). Install SDL 3.2 or later by hand into $DEPS/sdl3."
-  tarball=$(ls "$DEPS"/src-sdl3/libsdl3_*.orig.tar.* | head -n1)
-  rm -rf "$DEPS/sdl3-build" && mkdir -p "$DEPS/sdl3-build/src"
-  tar -xf "$tarball" -C "$DEPS/sdl3-build/src" --strip-components=1
-  cmake -S "$DEPS/sdl3-build/src" -B "$DEPS/sdl3-build/b" -DCMAKE_BUILD_TYPE=Release \
+# SDL loads the Wayland and X11 client libraries by name at run time, so a
+# library built with a back end carries that name; one without it does not.
+# Earlier bootstraps built X11 only, which leaves Wayland sessions on XWayland.
+sdl_has_backends() { # library file
+  [ -n "$1" ] && [ -r "$1" ] && grep -aq 'libwayland-client\.so' "$1" && grep -aq 'libX11\.so' "$1"
+}
+
+sdl_library() { # prefix
+  ls "$1"/lib/libSDL3.so.0 "$1"/lib/*/libSDL3.so.0 2>/dev/null | head -n1
+}
+
+build_sdl() {
+  if [ -e "$DEPS/sdl3" ]; then
+    say "rebuilding SDL 3 in $DEPS/sdl3 with the Wayland and X11 back ends (a few minutes)"
+  else
+    say "building SDL 3 with the Wayland and X11 back ends into $DEPS/sdl3 (a few minutes)"
+  fi
+  if ! ls "$DEPS"/src-sdl3/libsdl3_*.orig.tar.* >/dev/null 2>&1; then
+    fetch_source libsdl3 "$DEPS/src-sdl3" "${SUITES[@]}" \
+      || die "cannot download the SDL 3 source package from the mirror (no network?). Install SDL 3.2 or later by hand into $DEPS/sdl3."
+  fi
+  local tarball; tarball=$(ls "$DEPS"/src-sdl3/libsdl3_*.orig.tar.* | head -n1)
+  local work="$DEPS/sdl3-build"
+  rm -rf "$work" && mkdir -p "$work/src"
+  tar -xf "$tarball" -C "$work/src" --strip-components=1
+  # Audio stays off: the launcher plays no sound. libdecor draws the title bar
+  # where the compositor leaves decorations to the client.
+  cmake -S "$work/src" -B "$work/b" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$DEPS/sdl3" -DCMAKE_INSTALL_LIBDIR=lib \
     -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
-    -DSDL_AUDIO=OFF -DSDL_WAYLAND=OFF -DSDL_PIPEWIRE=OFF -DSDL_PULSEAUDIO=OFF -DSDL_ALSA=OFF \
-    -DSDL_JACK=OFF -DSDL_SNDIO=OFF >/dev/null || die "configuring SDL 3 failed; see $DEPS/sdl3-build"
-  cmake --build "$DEPS/sdl3-build/b" -j"$(nproc)" >/dev/null || die "building SDL 3 failed; see $DEPS/sdl3-build"
-  cmake --install "$DEPS/sdl3-build/b" >/dev/null || die "installing SDL 3 into $DEPS/sdl3 failed"
-  rm -rf "$DEPS/sdl3-build"
-  SDL_PREFIX="$DEPS/sdl3"
+    -DSDL_X11=ON -DSDL_WAYLAND=ON -DSDL_WAYLAND_LIBDECOR=ON \
+    -DSDL_AUDIO=OFF -DSDL_PIPEWIRE=OFF -DSDL_PULSEAUDIO=OFF -DSDL_ALSA=OFF \
+    -DSDL_JACK=OFF -DSDL_SNDIO=OFF >/dev/null || die "configuring SDL 3 failed; see $work"
+  cmake --build "$work/b" -j"$(nproc)" >/dev/null || die "building SDL 3 failed; see $work"
+  # Staged and then moved into place, so builds running meanwhile against the
+  # old prefix never see a half-installed one.
+  DESTDIR="$work/stage" cmake --install "$work/b" >/dev/null || die "installing SDL 3 failed; see $work"
+  local staged="$work/stage$DEPS/sdl3"
+  sdl_has_backends "$(sdl_library "$staged")" \
+    || die "SDL 3 was built without the Wayland or the X11 back end (development packages missing?); see $work"
+  rm -rf "$DEPS/sdl3" && mv "$staged" "$DEPS/sdl3"
+  rm -rf "$work"
+}
+
+if pkg-config --exists "sdl3 >= $SDL_MIN" 2>/dev/null; then
+  say "using the system SDL $(pkg-config --modversion sdl3)"
+  lib=$(pkg-config --variable=libdir sdl3)/libSDL3.so.0
+  if [ -r "$lib" ] && ! sdl_has_backends "$lib"; then
+    say "warning: the system SDL lacks the Wayland or the X11 back end"
+  fi
+else
+  # Two bootstraps at once (parallel builds sharing the cache) must not both
+  # rebuild: the second waits and then finds the new prefix.
+  exec 9>"$DEPS/.sdl3.lock"
+  flock 9
+  if ! sdl_version_ok "$DEPS/sdl3" || ! sdl_has_backends "$(sdl_library "$DEPS/sdl3")"; then
+    build_sdl
+  fi
+  flock -u 9
+  exec 9>&-
 fi
 
 if [ ! -r "$DEPS/imgui/imgui.h" ] || [ ! -r "$DEPS/imgui/backends/imgui_impl_sdl3.cpp" ]; then

@@ -19,9 +19,13 @@ struct Outcome {
 };
 
 Outcome runLauncher(std::vector<std::string> const& args) {
-    std::vector<std::string> env;
+    // As if started from a text console: without a session type SDL would
+    // still try the default Wayland socket and zenity for the message box.
+    std::vector<std::string> env{"XDG_SESSION_TYPE=tty"};
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0) continue;
+        if (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0 ||
+            std::strncmp(*e, "XDG_SESSION_TYPE=", 17) == 0)
+            continue;
         env.emplace_back(*e);
     }
     std::vector<char*> envp;
