@@ -35,8 +35,11 @@ void drawNavigation(LoopState& state, PageContext const& context) {
     ImGui::EndChild();
 }
 
-void beginContent(PageContext const& context, bool inert) {
+void beginContent(PageContext const& context, bool inert, bool pageChanged) {
     ImGui::SameLine();
+    // All pages share one scrolling child; without this a page would open
+    // scrolled as far down as the page shown before it.
+    if (pageChanged) ImGui::SetNextWindowScroll(ImVec2(0, 0));
     ImGui::BeginChild("Content", ImVec2(context.contentWidth, context.contentHeight), ImGuiChildFlags_Borders);
     if (inert) ImGui::BeginDisabled();
 }

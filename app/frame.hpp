@@ -26,7 +26,7 @@ void beginLauncherWindow();
 void drawHeader();
 void drawNavigation(LoopState& state, PageContext const& context);
 // Opens the content child; while `inert` nothing inside reacts.
-void beginContent(PageContext const& context, bool inert);
+void beginContent(PageContext const& context, bool inert, bool pageChanged);
 void endContent(bool inert);
 // The footer: "Save settings", enabled by saveEnabled, then the Status area
 // with busyLabel (null when nothing runs), the notice or the hint. True in

@@ -151,7 +151,8 @@ void Launcher::draw() {
     drawHeader();
     drawNavigation(state, context);
     bool const contentInert = inert();
-    beginContent(context, contentInert);
+    beginContent(context, contentInert, state.page != pageShown);
+    pageShown = state.page;
     if (state.page != 3) capture.otherPageShown();
     drawPage();
     endContent(contentInert);

@@ -74,6 +74,7 @@ private:
     bool closeRequested = false;
     bool snapshotBusy = false;
     std::string snapshotAction;
+    int pageShown = -1; // the page the content area showed last frame
 };
 
 inline constexpr char const* unsavedChangesTitle = "Unsaved changes";

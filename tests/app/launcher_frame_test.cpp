@@ -106,6 +106,20 @@ TEST(LauncherFrame, SaveSettingsIsEnabledOnlyByItsRules) {
     }
 }
 
+TEST(LauncherFrame, APageOpensAtItsTopWhateverThePageBeforeWasScrolledTo) {
+    FrameFixture f;
+    f.app.state.page = 3;
+    f.ui.frame(2);
+    ASSERT_FALSE(f.ui.item("Restore default keys").visible);
+    f.ui.wheel(f.ui.item("Keyboard and mouse buttons").centre(), -40.0f);
+    f.ui.frame(2);
+    ASSERT_TRUE(f.ui.item("Restore default keys").visible) << "the test needs the Controls page scrolled down";
+    f.ui.click("Graphics");
+    EXPECT_TRUE(f.ui.item("Widescreen (experimental)").visible);
+    f.ui.click("Controls");
+    EXPECT_TRUE(f.ui.item("Keyboard and mouse buttons").visible);
+}
+
 TEST(LauncherFrame, SetupShowsItsStageThenRecomputesReadiness) {
     FrameFixture f;
     test_files::put(f.scratch.path / "game-source", "#!/bin/sh\nexit 0\n");
