@@ -19,65 +19,7 @@ ws="$work/ws"
 python3 "$make_workspace" "$ws" >/dev/null
 disc="$ws/disc/Duskmere (Demo).bin"
 
-fail() { echo "FAIL: $*"; [ -n "${wid:-}" ] && import -window root "$art/failure.png"; exit 1; }
-
-# Regions of the 960 x 700 window, relative to its top-left corner.
-NAV="10 60 170 460"
-CONTENT="180 60 780 560"
-FOOTER="170 600 790 95"
-
-start() { # [VAR=value...]
-  env "$@" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$launcher" --python "$(command -v python3)" --backend "$standins/setup_backend.py" --workspace "$ws" &
-  pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Duskmere$' | head -n1) || fail "no launcher window"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  WX=$X WY=$Y
-  sleep 0.5
-}
-
-stop() {
-  kill -TERM "$pid"
-  local status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" = 0 ] || fail "launcher exit status $status"
-}
-
-region() { # NAME -> absolute x y w h
-  local r; eval "r=\$$1"; set -- $r
-  echo "$((WX + $1)) $((WY + $2)) $3 $4"
-}
-
-read_text() { # REGION [SHOT]
-  local shot=${2:-$work/now.png}
-  import -window root "$shot"
-  python3 "$here/screen_text.py" text "$shot" $(region "$1")
-}
-
-# Waits until REGION shows text matching the extended regex; keeps the shot.
-wait_text() { # REGION REGEX SECONDS SHOTNAME
-  local deadline=$((SECONDS + $3)) text
-  while [ $SECONDS -lt $deadline ]; do
-    text=$(read_text "$1" "$work/wait.png")
-    if grep -Eq "$2" <<<"$text"; then
-      cp "$work/wait.png" "$art/$4.png"
-      echo "seen /$2/ in $1"
-      return 0
-    fi
-  done
-  echo "last text of $1:"; echo "$text"
-  fail "did not see /$2/ in $1 within $3 s"
-}
-
-click_text() { # REGION PHRASE [DX DY]
-  import -window root "$work/find.png"
-  local at
-  at=$(python3 "$here/screen_text.py" find "$work/find.png" $(region "$1") "$2") || fail "no \"$2\" in $1"
-  set -- $at "${3:-0}" "${4:-0}"
-  xdotool mousemove $(($1 + $3)) $(($2 + $4)) click 1
-  sleep 0.3
-}
+. "$here/e2e_lib.sh"
 
 echo "== install from the typed disc path, then play"
 start

@@ -8,6 +8,7 @@ The region is scaled up three times before tesseract reads it: the default
 ImGui font is a small bitmap font that OCR reads reliably only when large.
 """
 import csv
+import difflib
 import os
 import subprocess
 import sys
@@ -47,21 +48,32 @@ def plain(image, x, y, w, h):
         return subprocess.run(["tesseract", big, "-"], check=True, capture_output=True, text=True).stdout
 
 
+def same_word(seen, wanted):
+    # OCR confuses a letter now and then in the small font ("Contrals"); a
+    # long word still counts when nearly all of it was read right, whatever
+    # the case of its first letter ("volume").
+    if len(wanted) < 5:
+        return seen == wanted
+    return difflib.SequenceMatcher(None, seen.lower(), wanted.lower()).ratio() >= 0.85
+
+
 def find(image, x, y, w, h, phrase):
     wanted = phrase.split()
     seen = words(image, x, y, w, h)
-    for i in range(len(seen) - len(wanted) + 1):
-        run = seen[i:i + len(wanted)]
-        if [t for t, *_ in run] != wanted:
-            continue
-        # Words of one phrase sit on one line, left to right.
-        if any(abs(b[2] - run[0][2]) > run[0][4] for b in run):
-            continue
-        left = run[0][1]
-        right = run[-1][1] + run[-1][3]
-        top = min(b[2] for b in run)
-        bottom = max(b[2] + b[4] for b in run)
-        return int((left + right) / 2), int((top + bottom) / 2)
+    # A phrase read exactly wins over one that merely looks like it.
+    for same in (str.__eq__, same_word):
+        for i in range(len(seen) - len(wanted) + 1):
+            run = seen[i:i + len(wanted)]
+            if not all(same(t, want) for (t, *_), want in zip(run, wanted)):
+                continue
+            # Words of one phrase sit on one line, left to right.
+            if any(abs(b[2] - run[0][2]) > run[0][4] for b in run):
+                continue
+            left = run[0][1]
+            right = run[-1][1] + run[-1][3]
+            top = min(b[2] for b in run)
+            bottom = max(b[2] + b[4] for b in run)
+            return int((left + right) / 2), int((top + bottom) / 2)
     return None
 
 
