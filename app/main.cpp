@@ -18,6 +18,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <future>
@@ -64,8 +65,12 @@ int main(int argc, char** argv) {
 
     // Left to itself SDL 3.2 runs Wayland sessions through XWayland (blurry at
     // fractional scales) unless the compositor offers fifo-v1, which few do.
+    // Without a Wayland display named in the environment, trying Wayland first
+    // only loads its libraries and fails to connect, which X11 desktops would
+    // pay at every start; Wayland stays the fallback there.
     // A user's SDL_VIDEO_DRIVER still takes precedence over this hint.
-    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "wayland,x11");
+    bool const waylandSession = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, waylandSession ? "wayland,x11" : "x11,wayland");
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;
