@@ -67,7 +67,10 @@ void Artwork::release() {
 void Artwork::load(std::filesystem::path const& path) {
     artwork_detail::Pixels pixels;
     artwork_detail::decode(path, pixels);
+    upload(pixels);
+}
 
+void Artwork::upload(artwork_detail::Pixels const& pixels) {
     while (glGetError() != GL_NO_ERROR) {
         // An error left by earlier drawing must not be blamed on the cover.
     }

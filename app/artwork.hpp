@@ -7,6 +7,10 @@
 
 namespace launcher {
 
+namespace artwork_detail {
+struct Pixels;
+} // namespace artwork_detail
+
 // What the Play page draws: a texture name and its size; 0 means no cover.
 struct CoverImage {
     unsigned texture = 0;
@@ -27,6 +31,10 @@ public:
     // Replaces the cover with the decoded file, or throws std::runtime_error
     // with the player's message and keeps the cover it had.
     void load(std::filesystem::path const& path);
+    // The last step of load, for pixels decoded elsewhere (decoding needs no
+    // context, so it can run on another thread): the same texture and the
+    // same refusal.
+    void upload(artwork_detail::Pixels const& pixels);
 
     // Deletes the texture now, while the caller knows the context is current.
     void release();

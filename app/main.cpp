@@ -18,9 +18,11 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,15 +59,26 @@ int main(int argc, char** argv) {
         SDL_Log("Invalid workspace: %s", e.what());
         return 1;
     }
-    // Hashing the installed game needs nothing from SDL or the window, so it
-    // runs while they are made; start-up loading takes its answer.
+    // Hashing the installed game and decoding the cover need nothing from SDL
+    // or the window, so they run while those are made; start-up loading takes
+    // their answers, and only the cover's texture waits for the context.
     std::future<bool> readyCheck =
         std::async(std::launch::async, [path = std::filesystem::path(workspace)] { return launcher::ready(path); });
+    std::future<std::unique_ptr<launcher::artwork_detail::Pixels>> coverDecode =
+        std::async(std::launch::async, [path = std::filesystem::path(workspace) / launcher::coverPath] {
+            auto pixels = std::make_unique<launcher::artwork_detail::Pixels>();
+            launcher::artwork_detail::decode(path, *pixels);
+            return pixels;
+        });
 
     // Left to itself SDL 3.2 runs Wayland sessions through XWayland (blurry at
     // fractional scales) unless the compositor offers fifo-v1, which few do.
+    // Without a Wayland display named in the environment, trying Wayland first
+    // only loads its libraries and fails to connect, which X11 desktops would
+    // pay at every start; Wayland stays the fallback there.
     // A user's SDL_VIDEO_DRIVER still takes precedence over this hint.
-    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "wayland,x11");
+    bool const waylandSession = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, waylandSession ? "wayland,x11" : "x11,wayland");
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;
@@ -116,9 +129,11 @@ int main(int argc, char** argv) {
         // the OpenGL context is current.
         launcher::Artwork cover;
         launcher::Stores stores;
+        // The cover's file is the one coverDecode read; get() throws what
+        // decoding threw, which start-up loading turns into the notice.
         launcher::StartupState const startup = launcher::loadWorkspace(
             workspace, stores, [&] { return readyCheck.get(); },
-            [&](std::filesystem::path const& path) { cover.load(path); });
+            [&](std::filesystem::path const&) { cover.upload(*coverDecode.get()); });
 
         launcher::ActionRunner runner(commandLine.python, commandLine.backend, workspace);
         launcher::SetupProgress progress(std::filesystem::path(workspace) / "launcher-process.log");
