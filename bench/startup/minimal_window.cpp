@@ -35,6 +35,10 @@ int main(int, char**) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
         ImGui::NewFrame();
+        // A window left to size itself is hidden in its first frame, which
+        // would make this first frame an empty clear and the yardstick too
+        // short; the launcher's first frame shows its whole window.
+        ImGui::SetNextWindowSize(ImVec2(320, 120), ImGuiCond_FirstUseEver);
         ImGui::Begin("Hello");
         ImGui::TextUnformatted("Minimal window");
         ImGui::End();
