@@ -9,7 +9,20 @@ void beginLauncherWindow() {
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("Launcher", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse);
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground);
+    // The frame loop clears to the window's background colour, so filling it
+    // again would only shade every pixel twice, which software renderers pay
+    // for in every frame. Without its background ImGui leaves out the border.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    if (style.WindowBorderSize > 0.0f) {
+        ImVec2 const pos = ImGui::GetWindowPos();
+        ImVec2 const size = ImGui::GetWindowSize();
+        ImDrawList* const drawList = ImGui::GetWindowDrawList();
+        drawList->PushClipRectFullScreen();
+        drawList->AddRect(pos, ImVec2(pos.x + size.x, pos.y + size.y), ImGui::GetColorU32(ImGuiCol_Border),
+                          style.WindowRounding, 0, style.WindowBorderSize);
+        drawList->PopClipRect();
+    }
 }
 
 void drawHeader() {

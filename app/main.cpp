@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
             int height = 0;
             SDL_GetWindowSizeInPixels(window, &width, &height);
             glViewport(0, 0, width, height);
-            glClearColor(0.10f, 0.10f, 0.11f, 1.0f);
+            ImVec4 const background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+            glClearColor(background.x, background.y, background.z, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             SDL_GL_SwapWindow(window);
