@@ -49,6 +49,13 @@ struct FrameFixture {
         // The runner joins its worker; the hold is gone, so it ends soon.
     }
 
+    // A close request with unsaved changes, and the frames that show its dialog.
+    void closeWithUnsavedChanges() {
+        app.state.dirty = true;
+        events.push_back(closeEvent());
+        ui.frame(2);
+    }
+
     void hold() { test_files::put(scratch.path / "hold", ""); }
     void release() { fs::remove(scratch.path / "hold"); }
 
@@ -244,13 +251,10 @@ TEST(LauncherFrame, CloseIsIgnoredWhileBusyOrWhileADialogIsOpenThenAndLater) {
 }
 
 TEST(LauncherFrame, UnsavedChangesDialogButtons) {
-    fs::path settingsFile;
     {
         SCOPED_TRACE("Cancel keeps the launcher and the changes");
         FrameFixture f;
-        f.app.state.dirty = true;
-        f.events.push_back(closeEvent());
-        f.ui.frame(2);
+        f.closeWithUnsavedChanges();
         EXPECT_TRUE(f.ui.shows("Save your settings before closing?"));
         f.ui.click("Cancel");
         f.ui.frame();
@@ -261,9 +265,7 @@ TEST(LauncherFrame, UnsavedChangesDialogButtons) {
     {
         SCOPED_TRACE("Discard ends without writing");
         FrameFixture f;
-        f.app.state.dirty = true;
-        f.events.push_back(closeEvent());
-        f.ui.frame(2);
+        f.closeWithUnsavedChanges();
         f.ui.click("Discard");
         EXPECT_FALSE(f.app.keepRunning());
         EXPECT_FALSE(fs::exists(f.scratch.path / "build-release"));
@@ -271,9 +273,7 @@ TEST(LauncherFrame, UnsavedChangesDialogButtons) {
     {
         SCOPED_TRACE("Save and close ends in the frame that collects the saved completion");
         FrameFixture f;
-        f.app.state.dirty = true;
-        f.events.push_back(closeEvent());
-        f.ui.frame(2);
+        f.closeWithUnsavedChanges();
         f.ui.click("Save and close");
         EXPECT_TRUE(f.app.closeAfterSave);
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -285,11 +285,9 @@ TEST(LauncherFrame, UnsavedChangesDialogButtons) {
     {
         SCOPED_TRACE("Save and close stays open after a failed save");
         FrameFixture f;
-        f.app.state.dirty = true;
         // A directory where the settings file should be makes the save fail.
         fs::create_directories(f.scratch.path / "build-release" / "settings.toml" / "x");
-        f.events.push_back(closeEvent());
-        f.ui.frame(2);
+        f.closeWithUnsavedChanges();
         f.ui.click("Save and close");
         f.runUntilIdle();
         EXPECT_TRUE(f.app.keepRunning());

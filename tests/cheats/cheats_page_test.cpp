@@ -53,7 +53,7 @@ struct PageFixture {
     }
 
     void tick(std::size_t row) {
-        auto const boxes = ui.all("##on");
+        auto const boxes = ui.findAll("##on");
         ASSERT_LT(row, boxes.size());
         ui.clickAt(boxes[row].centre());
     }
@@ -138,7 +138,7 @@ TEST(CheatsPage, UnusableEntriesAreDisabledAndExplained) {
     // Even a flag set by hand does not make an unusable entry look ticked.
     f.cheats.entries[1].enabled = true;
     f.ui.frame();
-    auto boxes = f.ui.all("##on");
+    auto boxes = f.ui.findAll("##on");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_FALSE(boxes[0].disabled());
     EXPECT_TRUE(boxes[1].disabled());
@@ -149,7 +149,7 @@ TEST(CheatsPage, UnusableEntriesAreDisabledAndExplained) {
 
     f.tick(1);
     EXPECT_FALSE(f.dirty);
-    EXPECT_FALSE(f.ui.all("##on")[1].checked());
+    EXPECT_FALSE(f.ui.findAll("##on")[1].checked());
 }
 
 TEST(CheatsPage, TickingSetsDirtyAndClearingKeepsTheValue) {
@@ -160,7 +160,7 @@ TEST(CheatsPage, TickingSetsDirtyAndClearingKeepsTheValue) {
     f.tick(0);
     EXPECT_TRUE(f.cheats.entries[0].enabled);
     EXPECT_TRUE(f.dirty);
-    EXPECT_TRUE(f.ui.all("##on")[0].checked());
+    EXPECT_TRUE(f.ui.findAll("##on")[0].checked());
     EXPECT_EQ(f.ui.find("##value"), nullptr) << "a cheat without a value has no control";
 
     f.dirty = false;
@@ -235,7 +235,7 @@ TEST(CheatsPage, RangeFieldEditsEndByLeavingTheFieldOrAreCancelled) {
 
     f.ui.click("##value");
     f.ui.type("300");
-    f.ui.clickAt(f.ui.all("##on")[1].centre());
+    f.ui.clickAt(f.ui.findAll("##on")[1].centre());
     EXPECT_EQ(f.cheats.entries[0].value, 300u) << "clicking elsewhere takes the number";
     EXPECT_TRUE(f.dirty);
 }

@@ -80,8 +80,6 @@ Item const& Harness::item(std::string_view label) const {
     return *found;
 }
 
-std::vector<Item> Harness::all(std::string_view label) const { return findAll(label); }
-
 bool Harness::shows(std::string_view text) const { return frameText.find(text) != std::string::npos; }
 
 void Harness::moveMouse(ImVec2 position) {

@@ -50,14 +50,12 @@ public:
     // label gives them.
     Item const* find(std::string_view label) const;
     // Every item of the last frame with this label, in drawing order; for
-    // widgets that share a hidden label under different IDs.
+    // widgets that share a hidden label under different IDs, such as the
+    // rows of a table.
     std::vector<Item> findAll(std::string_view label) const;
     // The same, failing the test when missing.
     Item const& item(std::string_view label) const;
     std::vector<Item> const& items() const { return frameItems; }
-    // Every item with this label, in the order drawn (rows of a table share
-    // their labels and differ by their ID scope).
-    std::vector<Item> all(std::string_view label) const;
 
     // Every text the last frame drew, lines as ImGui logged them.
     std::string const& text() const { return frameText; }
