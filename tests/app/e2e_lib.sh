@@ -10,11 +10,26 @@ CONTENT="180 60 780 560"
 FOOTER="170 600 790 95"
 BOTTOM="10 600 950 95"
 
+# Id of the newest visible window matching the xdotool search arguments.
+# xdotool's own --sync dies with BadWindow when a window it is looking at
+# goes away mid-search (GTK dialogs create and drop helper windows while
+# they open), so the search is retried here instead.
+wait_window() { # SECONDS search-args...
+  local deadline=$((SECONDS + $1)) found
+  shift
+  while [ $SECONDS -lt $deadline ]; do
+    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | tail -n1) || true
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 start() { # [VAR=value...]
   env "$@" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$launcher" --python "$(command -v python3)" --backend "$standins/setup_backend.py" --workspace "$ws" &
   pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Duskmere$' | head -n1) || fail "no launcher window"
+  wid=$(wait_window 30 --name '^Duskmere$') || fail "no launcher window"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   WX=$X WY=$Y
   sleep 0.5

@@ -70,8 +70,9 @@ echo "== a failing setup, its disc chosen in the file dialog"
 start DUSKMERE_STANDIN_FAIL_AT=3 DUSKMERE_STANDIN_FAST=1
 wait_text NAV "Setup required" 20 7-reopened
 click_text CONTENT "Browse"
-zenity_wid=$(timeout 20 xdotool search --sync --onlyvisible --class zenity | tail -n1) || fail "no file dialog"
+wait_window 20 --class zenity >/dev/null || fail "no file dialog"
 sleep 1
+zenity_wid=$(wait_window 5 --class zenity) || fail "the file dialog went away"
 xdotool windowfocus --sync "$zenity_wid"
 xdotool key ctrl+l
 sleep 0.3
@@ -79,7 +80,7 @@ xdotool type --delay 15 "$disc"
 sleep 0.3
 xdotool key Return
 deadline=$((SECONDS + 20))
-while xdotool search --onlyvisible --class zenity >/dev/null 2>&1; do
+while wait_window 1 --class zenity >/dev/null; do
   [ $SECONDS -lt $deadline ] || fail "the file dialog did not close"
   sleep 0.2
 done
