@@ -41,13 +41,23 @@ bool Launcher::handleEvent(SDL_Event const& event) {
         return false;
     }
     if (event.type == SDL_EVENT_KEY_DOWN && capture.armed()) {
+        bool changed = false;
         capture.keyDown(
             stores.keyboard,
             {SDL_GetScancodeName(event.key.scancode), event.key.repeat, event.key.scancode == SDL_SCANCODE_ESCAPE},
-            state.dirty);
+            changed);
+        markChanged(changed);
         return false;
     }
     return true;
+}
+
+void Launcher::markChanged(bool changed) {
+    if (!changed) return;
+    state.dirty = true;
+    // A capture armed before a save may end while it runs; that key is not in
+    // the copy being written, so the save must not count it as saved.
+    if (runner.isBusy()) changedDuringAction = true;
 }
 
 void Launcher::closeRequest() {
@@ -80,12 +90,14 @@ void Launcher::collectCompletion() {
     if (!completion) return;
     bool const ok = completion->status == 0;
     bool const setup = completion->actionName == "setup";
-    if (ok && !setup) state.dirty = false;
+    if (ok && !setup) state.dirty = changedDuringAction;
+    bool const closeNow = closeAfterSave && ok && !changedDuringAction;
+    changedDuringAction = false;
     if (setup) state.buildReady = ready(workspace);
     state.notice = completion->message;
     if (state.notice.empty()) state.notice = ok ? "Done" : "Action failed";
     if (!ok && setup) state.notice += "\nSetup details: " + workspace + "/launcher-actions.log";
-    if (closeAfterSave && ok) running = false;
+    if (closeNow) running = false;
     closeAfterSave = false;
 }
 
@@ -97,7 +109,7 @@ void Launcher::importChosenCheatFile() {
         std::size_t const count = imported.entries.size();
         stores.cheats = std::move(imported);
         state.notice = "Imported " + std::to_string(count) + " cheats. Tick the ones to use.";
-        state.dirty = true;
+        markChanged(true);
     } catch (std::exception const& e) {
         state.notice = e.what();
     }
@@ -122,21 +134,22 @@ bool Launcher::saveEnabled() const {
 }
 
 void Launcher::drawPage() {
+    bool changed = false;
     switch (state.page) {
     case 0:
         if (drawPlayPage(context, cover, stores.settings)) startAction("play", {});
         break;
     case 1:
-        drawGraphicsPage(context, stores.settings, state.dirty);
+        drawGraphicsPage(context, stores.settings, changed);
         break;
     case 2:
-        drawAudioPage(context, stores.settings, state.dirty);
+        drawAudioPage(context, stores.settings, changed);
         break;
     case 3:
-        drawControlsPage(context, stores.keyboard, stores.bindings, stores.settings, capture, state.dirty);
+        drawControlsPage(context, stores.keyboard, stores.bindings, stores.settings, capture, changed);
         break;
     case 4:
-        drawCheatsPage(context, stores.cheats, form, window, workspace, state.notice, state.dirty);
+        drawCheatsPage(context, stores.cheats, form, window, workspace, state.notice, changed);
         break;
     case 5:
         if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));
@@ -144,6 +157,7 @@ void Launcher::drawPage() {
     default:
         break;
     }
+    markChanged(changed);
 }
 
 void Launcher::draw() {

@@ -60,6 +60,7 @@ public:
 
 private:
     void closeRequest();
+    void markChanged(bool changed);
     void collectCompletion();
     void importChosenCheatFile();
     void drawPage();
@@ -74,7 +75,8 @@ private:
     bool closeRequested = false;
     bool snapshotBusy = false;
     std::string snapshotAction;
-    int pageShown = -1; // the page the content area showed last frame
+    int pageShown = -1;               // the page the content area showed last frame
+    bool changedDuringAction = false; // an edit the running action's copy lacks
 };
 
 inline constexpr char const* unsavedChangesTitle = "Unsaved changes";

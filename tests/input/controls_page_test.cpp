@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace launcher;
@@ -528,4 +531,44 @@ TEST(ControlsPage, NothingChangesAfterAFailedPreferencesLoad) {
     EXPECT_EQ(f.settings.mouseSensitivity, settings.mouseSensitivity);
     EXPECT_EQ(f.settings.stickSensitivity, settings.stickSensitivity);
     EXPECT_EQ(f.settings.stickDeadzone, settings.stickDeadzone);
+}
+
+// A capture armed before a save may end while the save runs. That key is not
+// in the copy being written, so it must stay an unsaved change, and "Save and
+// close" must not close over it.
+TEST(ControlsPage, AKeyBoundWhileASaveRunsStaysUnsaved) {
+    for (bool const closing : {false, true}) {
+        SCOPED_TRACE(closing ? "Save and close" : "Save settings");
+        FrameFixture f;
+        f.app.state.dirty = true;
+        f.ui.click(keyButton(up, 0));
+        ASSERT_TRUE(f.app.capture.armed());
+        if (closing) {
+            SDL_Event close{};
+            close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+            f.events.push_back(close);
+            f.ui.frame(2);
+            f.ui.click("Save and close");
+        } else {
+            f.ui.click("Save settings");
+        }
+        // The save is done before the frame that collects it also brings the key.
+        auto const finished = [&f] {
+            std::lock_guard lock(f.runner.mutex);
+            return f.runner.finished;
+        };
+        for (int i = 0; i < 1000 && !finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(finished());
+        f.key(SDL_SCANCODE_I);
+
+        EXPECT_EQ(f.app.state.notice, "Settings saved");
+        EXPECT_EQ(f.app.stores.keyboard.keys[up].primary, "I");
+        EXPECT_TRUE(f.app.state.dirty);
+        EXPECT_TRUE(f.app.keepRunning());
+        f.ui.frame();
+        EXPECT_TRUE(f.ui.shows("Unsaved changes")) << f.ui.text();
+        EXPECT_FALSE(f.ui.item("Save settings").disabled());
+        std::string const saved = test_files::slurp(f.scratch.path / "build-release" / "keybinds.ini");
+        EXPECT_EQ(saved.find("up = I"), std::string::npos) << "the save wrote the copy taken when it started";
+    }
 }
