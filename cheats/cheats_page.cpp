@@ -3,6 +3,7 @@
 #include "app/explanatory_text.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h> // the combo's custom face
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,10 @@
 namespace launcher {
 
 namespace {
+
+// SDL reads the filters until the dialog answers, so they live as long as
+// the program.
+constexpr SDL_DialogFileFilter filters[] = {{"Cheat files", "cht"}};
 
 // The value field shows a signed 32-bit number: larger bounds and values are
 // shown and accepted as this.
@@ -67,27 +72,48 @@ bool drawRange(PageContext const& context, CheatEntry& entry) {
     return true;
 }
 
+// Option names are the file's text, but ImGui would hide whatever follows a
+// "##" in a label; such a name is drawn as plain text over its item instead.
+bool labelHidesText(std::string const& name) { return name.find("##") != std::string::npos; }
+
+bool drawOption(std::string const& name, bool current) {
+    if (!labelHidesText(name)) return ImGui::Selectable(name.c_str(), current);
+    ImVec2 const at = ImGui::GetCursorPos();
+    bool const chosen = ImGui::Selectable("##option", current);
+    ImGui::SetCursorPos(at);
+    ImGui::TextUnformatted(name.c_str());
+    return chosen;
+}
+
 bool drawOptions(PageContext const& context, CheatEntry& entry) {
     // Options may share a value; the last of them names it.
     int face = -1;
     for (std::size_t i = 0; i < entry.options.size(); ++i)
         if (entry.options[i].value == entry.value) face = static_cast<int>(i);
     ImGui::SetNextItemWidth(context.cheatsItemWidth);
-    char const* const preview = face < 0 ? "" : entry.options[static_cast<std::size_t>(face)].name.c_str();
-    if (!ImGui::BeginCombo("##value", preview)) return false;
+    std::string const& faceName = face < 0 ? std::string() : entry.options[static_cast<std::size_t>(face)].name;
+    bool const plainFace = !labelHidesText(faceName);
     bool changed = false;
-    for (std::size_t i = 0; i < entry.options.size(); ++i) {
-        CheatOption const& option = entry.options[i];
-        bool const current = static_cast<int>(i) == face;
-        ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(option.name.c_str(), current) && option.value != entry.value) {
-            entry.value = option.value;
-            changed = true;
+    if (ImGui::BeginCombo("##value", plainFace ? faceName.c_str() : nullptr,
+                          plainFace ? ImGuiComboFlags{ImGuiComboFlags_None}
+                                    : ImGuiComboFlags{ImGuiComboFlags_CustomPreview})) {
+        for (std::size_t i = 0; i < entry.options.size(); ++i) {
+            CheatOption const& option = entry.options[i];
+            bool const current = static_cast<int>(i) == face;
+            ImGui::PushID(static_cast<int>(i));
+            if (drawOption(option.name, current) && option.value != entry.value) {
+                entry.value = option.value;
+                changed = true;
+            }
+            if (current) ImGui::SetItemDefaultFocus();
+            ImGui::PopID();
         }
-        if (current) ImGui::SetItemDefaultFocus();
-        ImGui::PopID();
+        ImGui::EndCombo();
     }
-    ImGui::EndCombo();
+    if (!plainFace && ImGui::BeginComboPreview()) {
+        ImGui::TextUnformatted(faceName.c_str());
+        ImGui::EndComboPreview();
+    }
     return changed;
 }
 
@@ -163,7 +189,7 @@ void drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form,
     ImGui::BeginDisabled(!context.preferencesLoaded);
     bool changed = false;
     if (ImGui::Button("Import cheat file"))
-        showOpenDialog(form, form.cheatResult, window, cheatFileFilters, static_cast<int>(std::size(cheatFileFilters)));
+        showOpenDialog(form, form.cheatResult, window, filters, static_cast<int>(std::size(filters)));
     if (cheats.imported) {
         ImGui::SameLine();
         if (ImGui::Button("Use built-in cheats")) {

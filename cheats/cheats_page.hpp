@@ -15,10 +15,6 @@
 
 namespace launcher {
 
-// SDL reads the filters until the dialog answers, so they live as long as
-// the program.
-inline constexpr SDL_DialogFileFilter cheatFileFilters[] = {{"Cheat files", "cht"}};
-
 // Page 4. Edits `cheats` in place; "Use built-in cheats" replaces it, or puts
 // its failure into `notice`. The chosen file comes back through
 // form.cheatResult and is imported by the frame loop, not here. Sets dirty

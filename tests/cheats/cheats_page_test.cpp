@@ -279,6 +279,29 @@ TEST(CheatsPage, OptionComboShowsTheMatchingOptionAndTakesAChoice) {
     EXPECT_EQ(f.cheats.entries[0].value, 10u);
 }
 
+// Option names are the file's text: ImGui's "##" label syntax must not cut
+// them short, in the face or in the list.
+TEST(CheatsPage, OptionNamesWithHashesShowWhole) {
+    std::string const options = "Option = Slot ##1: 1\nOption = Slot ##2: 2\nOption = Plain: 3\n8009C6E4 00??\n";
+    PageFixture f;
+    f.load(section("Level", options + "Value = 1\n"));
+    f.tick(0);
+    f.dirty = false;
+    EXPECT_TRUE(f.ui.shows("Slot ##1")) << f.ui.text();
+
+    f.ui.click("##value");
+    f.ui.frame(3);
+    EXPECT_TRUE(f.ui.shows("Slot ##2")) << f.ui.text();
+    std::vector<uitest::Item> const entries = f.ui.findAll("##option");
+    ASSERT_EQ(entries.size(), 2u) << "one item under each hashed name";
+    f.ui.clickAt(entries[1].centre());
+    f.ui.frame();
+    EXPECT_EQ(f.cheats.entries[0].value, 2u);
+    EXPECT_TRUE(f.dirty);
+    EXPECT_TRUE(f.ui.shows("Slot ##2")) << f.ui.text();
+    EXPECT_FALSE(f.ui.shows("Slot ##1")) << f.ui.text();
+}
+
 TEST(CheatsPage, UseBuiltInCheatsOnlyForAnImportedCatalogue) {
     PageFixture f;
     test_files::put(f.scratch.path / launcher::bundledCheatsPath, section("Packaged A") + section("Packaged B"));
