@@ -36,6 +36,7 @@ StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& store
         stores.cheats = loadCheats(workspace);
     } catch (std::exception const& e) {
         stores.cheats = Cheats{};
+        stores.cheats.loadFailed = true;
         addLine(state.notice, std::string(cheatsFailedNotice) + e.what());
     }
 

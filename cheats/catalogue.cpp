@@ -242,6 +242,11 @@ void saveCheats(fs::path const& workspace, Cheats const& cheats) {
         appendActiveSection(active, text.substr(entry.start, entry.end - entry.start), entry);
     }
 
+    if (cheats.loadFailed) {
+        cheat_detail::removeFile(workspace / activeCheatsPath);
+        return;
+    }
+
     if (cheats.imported)
         binding_detail::writeText(workspace / importedCopy, cheats.text);
     else

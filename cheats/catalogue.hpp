@@ -38,6 +38,10 @@ struct Cheats {
     std::string text; // byte for byte as read; the entries' offsets point into it
     bool imported = false;
     std::vector<CheatEntry> entries;
+    // Stands in for a catalogue whose files could not be read at start. A save
+    // then applies no cheat but leaves the player's imported copy and choices
+    // for a later start to read; an import or the built-in cheats replace it.
+    bool loadFailed = false;
 };
 
 namespace cheat_detail {

@@ -137,6 +137,48 @@ TEST(Startup, EachFailureJoinsTheNoticeOnItsOwnLineInStepOrder) {
     }
 }
 
+// Cheat files that cannot be read at start stay for a later start to read:
+// saving applies no cheat but neither deletes nor empties them.
+TEST(Startup, UnreadableCheatFilesSurviveTheNextSave) {
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const&)> spoil;
+    };
+    std::vector<Case> const cases{
+        {"imported copy too large",
+         [](fs::path const& ws) {
+             put(ws / "build-release/cheats.cht", cheatFile + "; " + std::string(1 << 20, 'x') + "\n");
+         }},
+        {"choices unreadable",
+         [](fs::path const& ws) {
+             put(ws / "build-release/cheats.cht", cheatFile);
+             fs::remove(ws / "build-release/cheats_enabled.txt");
+             fs::create_directories(ws / "build-release/cheats_enabled.txt/kept");
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir ws;
+        goodWorkspace(ws.path);
+        put(ws.path / "build-release/cheats_enabled.txt", "Infinite HP\n");
+        put(ws.path / "build-release/cheats_active.cht", cheatFile);
+        c.spoil(ws.path);
+        auto const before = [&ws](char const* name) {
+            fs::path const file = ws.path / "build-release" / name;
+            return fs::is_directory(file) ? std::string("a directory") : test_files::slurp(file);
+        };
+        std::string const copy = before("cheats.cht"), choices = before("cheats_enabled.txt");
+
+        Loaded const l = load(ws.path);
+        ASSERT_NE(l.state.notice.find("Cannot load cheats; none will apply."), std::string::npos) << l.state.notice;
+        launcher::saveCheats(ws.path, l.stores.cheats);
+
+        EXPECT_EQ(before("cheats.cht"), copy);
+        EXPECT_EQ(before("cheats_enabled.txt"), choices);
+        EXPECT_FALSE(fs::exists(ws.path / "build-release/cheats_active.cht")) << "none will apply";
+    }
+}
+
 TEST(Startup, AFailedKeyboardLoadKeepsWhatLoadedBeforeIt) {
     TempDir ws;
     goodWorkspace(ws.path);
