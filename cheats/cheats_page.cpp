@@ -101,7 +101,7 @@ bool drawOptions(PageContext const& context, CheatEntry& entry) {
             CheatOption const& option = entry.options[i];
             bool const current = static_cast<int>(i) == face;
             ImGui::PushID(static_cast<int>(i));
-            if (drawOption(option.name, current) && option.value != entry.value) {
+            if (drawOption(option.name, current)) {
                 entry.value = option.value;
                 changed = true;
             }

@@ -272,6 +272,10 @@ TEST(CheatsPage, OptionComboShowsTheMatchingOptionAndTakesAChoice) {
     f.ui.frame();
     EXPECT_TRUE(f.ui.shows("Low"));
 
+    f.dirty = false;
+    f.ui.choose("##value", "Low");
+    EXPECT_TRUE(f.dirty) << "a choice marks a change, also of the option already shown";
+
     f.cheats.entries[0].value = 7;
     f.ui.frame();
     for (char const* name : {"Low", "High", "Also high"}) EXPECT_FALSE(f.ui.shows(name)) << "an empty face";
