@@ -52,6 +52,14 @@ struct PageFixture {
         ui.frame(2);
     }
 
+    // Loads TEXT with its first entry ticked, so that its value control
+    // shows, and forgets the tick's own change.
+    void loadTicked(std::string text) {
+        load(std::move(text));
+        tick(0);
+        dirty = false;
+    }
+
     void tick(std::size_t row) {
         auto const boxes = ui.findAll("##on");
         ASSERT_LT(row, boxes.size());
@@ -206,9 +214,7 @@ TEST(CheatsPage, RangeFieldTakesOnlyNumbersWithinItsBounds) {
          }) {
         SCOPED_TRACE(c.name);
         PageFixture f;
-        f.load(section("Max", std::string("OptionRange = ") + c.optionRange + "\n8009C6E4 ????\n"));
-        f.tick(0);
-        f.dirty = false;
+        f.loadTicked(section("Max", std::string("OptionRange = ") + c.optionRange + "\n8009C6E4 ????\n"));
         EXPECT_TRUE(f.ui.shows(c.bounds)) << f.ui.text();
         std::uint32_t const before = f.cheats.entries[0].value;
         f.ui.click("##value");
@@ -225,9 +231,7 @@ TEST(CheatsPage, RangeFieldTakesOnlyNumbersWithinItsBounds) {
 
 TEST(CheatsPage, RangeFieldEditsEndByLeavingTheFieldOrAreCancelled) {
     PageFixture f;
-    f.load(section("Max", range) + section("Other"));
-    f.tick(0);
-    f.dirty = false;
+    f.loadTicked(section("Max", range) + section("Other"));
 
     f.typeValue("300", ImGuiKey_Escape);
     EXPECT_EQ(f.cheats.entries[0].value, 1u) << "Escape drops the edit";
@@ -242,9 +246,7 @@ TEST(CheatsPage, RangeFieldEditsEndByLeavingTheFieldOrAreCancelled) {
 
 TEST(CheatsPage, RangeStepButtonsStayWithinTheBounds) {
     PageFixture f;
-    f.load(section("Max", "OptionRange = 1:3\n8009C6E4 ????\n"));
-    f.tick(0);
-    f.dirty = false;
+    f.loadTicked(section("Max", "OptionRange = 1:3\n8009C6E4 ????\n"));
     f.ui.click("+");
     EXPECT_EQ(f.cheats.entries[0].value, 2u);
     EXPECT_TRUE(f.dirty);
@@ -260,9 +262,7 @@ TEST(CheatsPage, RangeStepButtonsStayWithinTheBounds) {
 TEST(CheatsPage, OptionComboShowsTheMatchingOptionAndTakesAChoice) {
     std::string const options = "Option = Low: 1\nOption = High: 10\nOption = Also high: 10\n8009C6E4 00??\n";
     PageFixture f;
-    f.load(section("Level", options + "Value = 10\n"));
-    f.tick(0);
-    f.dirty = false;
+    f.loadTicked(section("Level", options + "Value = 10\n"));
     EXPECT_TRUE(f.ui.shows("Also high")) << "the last option with the value names it\n" << f.ui.text();
     EXPECT_FALSE(f.ui.shows("Low"));
 
@@ -288,9 +288,7 @@ TEST(CheatsPage, OptionComboShowsTheMatchingOptionAndTakesAChoice) {
 TEST(CheatsPage, OptionNamesWithHashesShowWhole) {
     std::string const options = "Option = Slot ##1: 1\nOption = Slot ##2: 2\nOption = Plain: 3\n8009C6E4 00??\n";
     PageFixture f;
-    f.load(section("Level", options + "Value = 1\n"));
-    f.tick(0);
-    f.dirty = false;
+    f.loadTicked(section("Level", options + "Value = 1\n"));
     EXPECT_TRUE(f.ui.shows("Slot ##1")) << f.ui.text();
 
     f.ui.click("##value");
