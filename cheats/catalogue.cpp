@@ -233,6 +233,11 @@ Cheats importCheats(fs::path const& path) {
 }
 
 void saveCheats(fs::path const& workspace, Cheats const& cheats) {
+    if (cheats.loadFailed) {
+        cheat_detail::removeFile(workspace / activeCheatsPath);
+        return;
+    }
+
     std::vector<std::string> choices;
     std::string active;
     std::string_view const text = cheats.text;
@@ -240,11 +245,6 @@ void saveCheats(fs::path const& workspace, Cheats const& cheats) {
         if (!entry.enabled || !entry.reason.empty()) continue;
         choices.push_back(entry.valueKind == 0 ? entry.name : entry.name + '\t' + std::to_string(entry.value));
         appendActiveSection(active, text.substr(entry.start, entry.end - entry.start), entry);
-    }
-
-    if (cheats.loadFailed) {
-        cheat_detail::removeFile(workspace / activeCheatsPath);
-        return;
     }
 
     if (cheats.imported)

@@ -91,7 +91,8 @@ bool drawOptions(PageContext const& context, CheatEntry& entry) {
     for (std::size_t i = 0; i < entry.options.size(); ++i)
         if (entry.options[i].value == entry.value) face = static_cast<int>(i);
     ImGui::SetNextItemWidth(context.cheatsItemWidth);
-    std::string const& faceName = face < 0 ? std::string() : entry.options[static_cast<std::size_t>(face)].name;
+    static std::string const noFace;
+    std::string const& faceName = face < 0 ? noFace : entry.options[static_cast<std::size_t>(face)].name;
     bool const plainFace = !labelHidesText(faceName);
     bool changed = false;
     if (ImGui::BeginCombo("##value", plainFace ? faceName.c_str() : nullptr,
