@@ -1,8 +1,8 @@
 #pragma once
 // The page frame every page is drawn in: header, navigation, content area and
 // footer inside one window that fills the operating-system window.
-#include "explanatory_text.hpp"
-#include "page_context.hpp"
+#include "ui/explanatory_text.hpp"
+#include "ui/page_context.hpp"
 
 #include <array>
 #include <string>

@@ -7,9 +7,9 @@
 #include "artwork.hpp"
 #include "frame.hpp"
 #include "input/key_assignment.hpp"
-#include "page_context.hpp"
-#include "setup_form.hpp"
 #include "startup.hpp"
+#include "ui/page_context.hpp"
+#include "ui/setup_form.hpp"
 
 #include <SDL3/SDL_events.h>
 

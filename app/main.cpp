@@ -7,9 +7,9 @@
 #include "frame_pacing.hpp"
 #include "frame_probe.hpp"
 #include "launcher.hpp"
-#include "page_context.hpp"
 #include "startup.hpp"
-#include "style.hpp"
+#include "ui/page_context.hpp"
+#include "ui/style.hpp"
 #include "window_metrics.hpp"
 
 #include <SDL3/SDL.h>

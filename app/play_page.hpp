@@ -1,6 +1,6 @@
 #pragma once
 #include "artwork.hpp"
-#include "page_context.hpp"
+#include "ui/page_context.hpp"
 
 namespace launcher {
 

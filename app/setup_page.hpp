@@ -1,6 +1,6 @@
 #pragma once
-#include "page_context.hpp"
-#include "setup_form.hpp"
+#include "ui/page_context.hpp"
+#include "ui/setup_form.hpp"
 
 #include <SDL3/SDL_video.h>
 

@@ -1,6 +1,6 @@
 #include "cheats_page.hpp"
 
-#include "app/explanatory_text.hpp"
+#include "ui/explanatory_text.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h> // the combo's custom face

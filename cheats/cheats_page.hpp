@@ -3,9 +3,9 @@
 // file through the open-file dialog, and the way back to the built-in cheats.
 // Kept out of the catalogue's library so that the data code stays free of
 // ImGui.
-#include "app/page_context.hpp"
-#include "app/setup_form.hpp"
 #include "catalogue.hpp"
+#include "ui/page_context.hpp"
+#include "ui/setup_form.hpp"
 
 #include <SDL3/SDL_dialog.h>
 #include <SDL3/SDL_video.h>

@@ -1,10 +1,10 @@
 #include "controls_page.hpp"
 
-#include "app/frame.hpp"
 #include "bindings.hpp"
 #include "key_assignment.hpp"
 #include "keyboard.hpp"
 #include "settings/settings.hpp"
+#include "ui/explanatory_text.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>

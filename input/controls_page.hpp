@@ -2,7 +2,7 @@
 // The Controls page: keyboard and mouse bindings, the mouse and stick tuning
 // of the settings, and the controller bindings. Drawn with ImGui, so it lives
 // in its own library; the stores it edits stay free of the user interface.
-#include "app/page_context.hpp"
+#include "ui/page_context.hpp"
 
 namespace launcher {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/page_context.hpp"
+#include "ui/page_context.hpp"
 
 namespace launcher {
 

@@ -1,7 +1,7 @@
 #include "graphics_page.hpp"
 
-#include "app/explanatory_text.hpp"
 #include "settings.hpp"
+#include "ui/explanatory_text.hpp"
 
 #include <imgui.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A settings page alone in a window shaped like the content area, tall
 // enough that every section fits open, driven through ImGui's input queue.
-#include "app/page_context.hpp"
 #include "settings/settings.hpp"
+#include "ui/page_context.hpp"
 #include "ui_harness.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui_harness.hpp"
 
-#include "app/style.hpp"
+#include "ui/style.hpp"
 
 #include <gtest/gtest.h>
 
