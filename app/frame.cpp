@@ -35,11 +35,14 @@ void drawHeader() {
 
 void drawNavigation(LoopState& state, PageContext const& context) {
     ImGui::BeginChild("Navigation", ImVec2(context.navigationWidth, context.navigationHeight), ImGuiChildFlags_None);
+    // Entries are taller than their text; the label sits in the middle of its highlight.
+    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.0f, 0.5f));
     for (int i = 0; i < static_cast<int>(pageLabels.size()); ++i) {
         if (ImGui::Selectable(pageLabels[static_cast<std::size_t>(i)], state.page == i, ImGuiSelectableFlags_None,
                               ImVec2(0, context.navigationEntryHeight)))
             state.page = i;
     }
+    ImGui::PopStyleVar();
     ImGui::Spacing();
     ImGui::Separator();
     ImGui::Spacing();

@@ -12,6 +12,14 @@ namespace {
 // SDL reads the filters until the dialog answers, so they must outlive it.
 constexpr SDL_DialogFileFilter discFilters[] = {{"Disc images", "cue;bin;iso;chd"}};
 
+// A label sits close to the field under it, as one unit apart from the rest.
+void fieldLabel(char const* text) {
+    ImVec2 const spacing = ImGui::GetStyle().ItemSpacing;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x, spacing.y / 4.0f));
+    ImGui::TextUnformatted(text);
+    ImGui::PopStyleVar();
+}
+
 } // namespace
 
 std::vector<std::string> setupArguments(SetupForm const& form) {
@@ -26,25 +34,26 @@ std::vector<std::string> setupArguments(SetupForm const& form) {
 std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context, SetupForm& form, SDL_Window* window) {
     ImGui::TextUnformatted("Disc setup");
     textDisabledWrapped("Use your Duskmere disc image. Verification and installation run locally, without downloads.");
-    textDisabledWrapped("Accepted images:");
-    textDisabledWrapped("  - Duskmere (USA), DUSK-04172");
-    textDisabledWrapped("  - Duskmere (USA) with the UNDUB v1.0 patch applied");
+    // One block rather than three items: each item adds the item spacing, and
+    // in the smallest window that is the room "Install game" needs.
+    textDisabledWrapped("Accepted images:\n"
+                        "  - Duskmere (USA), DUSK-04172\n"
+                        "  - Duskmere (USA) with the UNDUB v1.0 patch applied");
     ImGui::Spacing();
 
-    ImGui::TextUnformatted("Disc image");
+    fieldLabel("Disc image");
     ImGui::SetNextItemWidth(context.pathFieldWidth);
     ImGui::InputText("##Disc path", form.discPath.data(), form.discPath.size());
     ImGui::SameLine();
     if (ImGui::Button("Browse##disc")) showOpenDialog(form, form.discResult, window, discFilters, 1);
 
-    ImGui::TextUnformatted("BIOS (optional)");
+    fieldLabel("BIOS (optional)");
     ImGui::SetNextItemWidth(context.pathFieldWidth);
     ImGui::InputText("##BIOS path", form.biosPath.data(), form.biosPath.size());
     ImGui::SameLine();
     if (ImGui::Button("Browse##bios")) showOpenDialog(form, form.biosResult, window, nullptr, 0);
 
     textDisabledWrapped("Leave blank to use bundled OpenBIOS. Existing saves are not removed.");
-    ImGui::Spacing();
 
     ImGui::BeginDisabled(form.discPath[0] == '\0');
     bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game" : "Install game",

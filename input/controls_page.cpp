@@ -5,6 +5,7 @@
 #include "keyboard.hpp"
 #include "settings/settings.hpp"
 #include "ui/explanatory_text.hpp"
+#include "ui/slider.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -96,8 +97,8 @@ void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
 void drawTuningSlider(char const* label, double& value, Range<double> const& range, float width, bool& dirty) {
     float copy = static_cast<float>(value);
     ImGui::SetNextItemWidth(width);
-    if (ImGui::SliderFloat(label, &copy, static_cast<float>(range.min), static_cast<float>(range.max), "%.2fx",
-                           ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp)) {
+    if (sliderFloat(label, &copy, static_cast<float>(range.min), static_cast<float>(range.max), "%.2fx",
+                    ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp)) {
         value = copy;
         dirty = true;
     }
@@ -106,9 +107,8 @@ void drawTuningSlider(char const* label, double& value, Range<double> const& ran
 void drawDeadzoneSlider(double& deadzone, float width, bool& dirty) {
     float percent = static_cast<float>(deadzone * 100.0);
     ImGui::SetNextItemWidth(width);
-    if (ImGui::SliderFloat("Stick deadzone", &percent, static_cast<float>(stickDeadzoneRange.min * 100.0),
-                           static_cast<float>(stickDeadzoneRange.max * 100.0), "%.0f%%",
-                           ImGuiSliderFlags_AlwaysClamp)) {
+    if (sliderFloat("Stick deadzone", &percent, static_cast<float>(stickDeadzoneRange.min * 100.0),
+                    static_cast<float>(stickDeadzoneRange.max * 100.0), "%.0f%%", ImGuiSliderFlags_AlwaysClamp)) {
         // Divided as a double: 15% is stored as 0.15, not as the float nearest to it.
         deadzone = static_cast<double>(percent) / 100.0;
         dirty = true;

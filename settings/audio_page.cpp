@@ -2,6 +2,7 @@
 
 #include "settings.hpp"
 #include "ui/explanatory_text.hpp"
+#include "ui/slider.hpp"
 
 #include <imgui.h>
 
@@ -14,8 +15,7 @@ void drawAudioPage(PageContext const& context, Settings& settings, bool& dirty) 
     textDisabledWrapped("Master volume for the game. Changes apply on the next launch.");
     ImGui::Spacing();
     ImGui::SetNextItemWidth(context.audioItemWidth);
-    if (ImGui::SliderInt("Volume", &settings.volume, volumeRange.min, volumeRange.max, "%d%%",
-                         ImGuiSliderFlags_AlwaysClamp))
+    if (sliderInt("Volume", &settings.volume, volumeRange.min, volumeRange.max, "%d%%", ImGuiSliderFlags_AlwaysClamp))
         dirty = true;
     ImGui::EndDisabled();
 }

@@ -2,6 +2,7 @@
 
 #include "settings.hpp"
 #include "ui/explanatory_text.hpp"
+#include "ui/slider.hpp"
 
 #include <imgui.h>
 
@@ -17,13 +18,13 @@ constexpr ImGuiSliderFlags clamped = ImGuiSliderFlags_AlwaysClamp;
 bool intSlider(char const* label, std::int32_t& value, Range<std::int32_t> const& range, char const* format,
                float width) {
     ImGui::SetNextItemWidth(width);
-    return ImGui::SliderInt(label, &value, range.min, range.max, format, clamped);
+    return sliderInt(label, &value, range.min, range.max, format, clamped);
 }
 
 bool postFxSlider(PostFx& postFx, char const* name, float width) {
     PostFxField const& field = postFxField(name);
     ImGui::SetNextItemWidth(width);
-    return ImGui::SliderFloat(field.label, &(postFx.*field.member), field.min, field.max, field.format, clamped);
+    return sliderFloat(field.label, &(postFx.*field.member), field.min, field.max, field.format, clamped);
 }
 
 // A combo over a flag: the index is derived from the flag every frame.

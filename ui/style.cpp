@@ -35,6 +35,36 @@ void styleLauncher(float scale) {
     c[ImGuiCol_HeaderHovered] = ImVec4(0.23f, 0.29f, 0.33f, 1.0f);
     c[ImGuiCol_HeaderActive] = ImVec4(0.28f, 0.35f, 0.39f, 1.0f);
 
+    // What the dark set leaves in its own blue and yellow: the modal's title
+    // bar, selections, the keyboard and pad cursor, progress bars. Each takes
+    // the nearest colour of the palette above, so nothing on screen is the
+    // library's rather than the launcher's.
+    ImVec4 const grab = c[ImGuiCol_SliderGrab];
+    auto faded = [](ImVec4 colour, float alpha) { return ImVec4(colour.x, colour.y, colour.z, alpha); };
+    c[ImGuiCol_TitleBg] = c[ImGuiCol_ChildBg];
+    c[ImGuiCol_TitleBgActive] = c[ImGuiCol_Header];
+    c[ImGuiCol_TitleBgCollapsed] = faded(c[ImGuiCol_ChildBg], 0.75f);
+    c[ImGuiCol_SeparatorHovered] = faded(grab, 0.78f);
+    c[ImGuiCol_SeparatorActive] = grab;
+    c[ImGuiCol_ResizeGrip] = faded(grab, 0.20f);
+    c[ImGuiCol_ResizeGripHovered] = faded(grab, 0.67f);
+    c[ImGuiCol_ResizeGripActive] = faded(grab, 0.95f);
+    c[ImGuiCol_Tab] = c[ImGuiCol_Button];
+    c[ImGuiCol_TabHovered] = c[ImGuiCol_ButtonHovered];
+    c[ImGuiCol_TabSelected] = c[ImGuiCol_HeaderActive];
+    c[ImGuiCol_TabSelectedOverline] = grab;
+    c[ImGuiCol_TabDimmed] = c[ImGuiCol_ChildBg];
+    c[ImGuiCol_TabDimmedSelected] = c[ImGuiCol_Header];
+    c[ImGuiCol_PlotLines] = c[ImGuiCol_TextDisabled];
+    c[ImGuiCol_PlotLinesHovered] = c[ImGuiCol_CheckMark];
+    c[ImGuiCol_PlotHistogram] = grab;
+    c[ImGuiCol_PlotHistogramHovered] = c[ImGuiCol_SliderGrabActive];
+    c[ImGuiCol_TextLink] = c[ImGuiCol_CheckMark];
+    c[ImGuiCol_TextSelectedBg] = faded(grab, 0.35f);
+    c[ImGuiCol_DragDropTarget] = faded(c[ImGuiCol_CheckMark], 0.90f);
+    c[ImGuiCol_NavCursor] = c[ImGuiCol_SliderGrabActive];
+    c[ImGuiCol_ModalWindowDimBg] = ImVec4(0.02f, 0.025f, 0.03f, 0.60f);
+
     style.ScaleAllSizes(scale);
 }
 

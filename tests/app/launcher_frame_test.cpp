@@ -358,3 +358,34 @@ TEST(LauncherFrame, ChosenCheatFileIsImportedWithItsNotice) {
     EXPECT_EQ(f.app.state.notice, "Cannot find gone.cht");
     EXPECT_EQ(f.app.stores.cheats.entries.size(), 1u) << "a failed import keeps the catalogue";
 }
+
+// The two buttons a player comes for must be on screen as their page opens,
+// without scrolling, in the smallest window the launcher allows and on a
+// handheld's screen, at both scales.
+TEST(LauncherFrame, PlayGameAndInstallGameNeedNoScrolling) {
+    struct Case {
+        float width, height, scale;
+    };
+    for (Case const c : {Case{760, 600, 1}, Case{960, 700, 1}, Case{1280, 800, 1}, Case{1520, 1200, 2}}) {
+        for (bool const ready : {true, false}) {
+            TempDir scratch;
+            std::string const ws = scratch.path.string();
+            launcher::ActionRunner runner{"/bin/sh", ACTIONS_FIXTURES "/backend.sh", ws};
+            launcher::SetupProgress progress{scratch.path / "launcher-process.log"};
+            launcher::CoverImage cover;
+            Launcher app{ws, runner, progress, cover, nullptr, launcher::makePageContext(c.scale)};
+            app.state.preferencesLoaded = true;
+            app.state.buildReady = ready;
+            app.state.page = ready ? 0 : launcher::setupPage;
+            uitest::Harness ui{[&app] { app.draw(); }, c.width, c.height, c.scale};
+            ui.frame(2);
+            char const* const label = ready ? "Play game" : "Install game";
+            uitest::Item const& button = ui.item(label);
+            ImGuiWindow const* const content = ImGui::FindWindowByName(button.window.c_str());
+            ASSERT_NE(content, nullptr);
+            EXPECT_TRUE(content->InnerClipRect.Contains(button.rect))
+                << label << " at " << c.width << "x" << c.height << " scale " << c.scale << ": button bottom "
+                << button.rect.Max.y << ", visible to " << content->InnerClipRect.Max.y;
+        }
+    }
+}
