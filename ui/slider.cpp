@@ -11,19 +11,22 @@ namespace {
 void rimValue(ImRect const& frame, ImGuiDataType type, void const* value, char const* format) {
     char text[64];
     char const* const end = text + ImGui::DataTypeFormatString(text, IM_ARRAYSIZE(text), type, value, format);
-    ImVec2 const centre(0.5f, 0.5f);
+    // Placed as ImGui places the value, so the second drawing lies on the
+    // first; drawn straight into the list, so the log and the harness that
+    // reads it see the value once.
+    ImVec2 const size = ImGui::CalcTextSize(text, end);
+    ImVec2 const at(std::fmax(frame.Min.x, frame.Min.x + (frame.GetWidth() - size.x) * 0.5f),
+                    std::fmax(frame.Min.y, frame.Min.y + (frame.GetHeight() - size.y) * 0.5f));
+    ImVec4 const clip(frame.Min.x, frame.Min.y, frame.Max.x, frame.Max.y);
+    ImDrawList* const list = ImGui::GetWindowDrawList();
     // One pixel of rim per point of scale keeps it as thick as the glyphs' strokes.
     float const rim = std::fmax(1.0f, std::round(ImGui::GetFontSize() / 17.0f));
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_WindowBg]);
-    for (float dx = -rim; dx <= rim; dx += rim) {
-        for (float dy = -rim; dy <= rim; dy += rim) {
-            if (dx == 0.0f && dy == 0.0f) continue;
-            ImGui::RenderTextClipped(ImVec2(frame.Min.x + dx, frame.Min.y + dy),
-                                     ImVec2(frame.Max.x + dx, frame.Max.y + dy), text, end, nullptr, centre, &frame);
-        }
-    }
-    ImGui::PopStyleColor();
-    ImGui::RenderTextClipped(frame.Min, frame.Max, text, end, nullptr, centre, &frame);
+    ImU32 const dark = ImGui::GetColorU32(ImGuiCol_WindowBg);
+    for (float dx = -rim; dx <= rim; dx += rim)
+        for (float dy = -rim; dy <= rim; dy += rim)
+            if (dx != 0.0f || dy != 0.0f)
+                list->AddText(nullptr, 0.0f, ImVec2(at.x + dx, at.y + dy), dark, text, end, 0.0f, &clip);
+    list->AddText(nullptr, 0.0f, at, ImGui::GetColorU32(ImGuiCol_Text), text, end, 0.0f, &clip);
 }
 
 bool slider(char const* label, ImGuiDataType type, void* value, void const* min, void const* max, char const* format,
