@@ -80,7 +80,7 @@ bool drawFooter(LoopState const& state, char const* busyLabel, bool saveEnabled)
     if (busyLabel != nullptr) {
         ImGui::TextUnformatted(busyText(busyLabel, ImGui::GetTime()).c_str());
     } else if (!state.notice.empty()) {
-        ImGui::TextWrapped("%s", state.notice.c_str());
+        textWrapped(state.notice);
     } else {
         textDisabledWrapped("Settings save automatically when you press Play.");
     }

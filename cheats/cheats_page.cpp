@@ -130,7 +130,7 @@ bool drawEntry(PageContext const& context, CheatEntry& entry, std::string_view n
         changed = true;
     }
     ImGui::SameLine();
-    ImGui::TextWrapped("%.*s", static_cast<int>(name.size()), name.data());
+    textWrapped(name);
     if (canUse && entry.enabled) {
         if (entry.valueKind == 2)
             changed = drawRange(context, entry) || changed;

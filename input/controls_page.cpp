@@ -163,7 +163,7 @@ void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& 
         textDisabledWrapped("Click a key, then press the new one. Right-click clears it. Escape cancels and stays "
                             "reserved for releasing the mouse.");
         drawKeyTable(keyboard, capture, dirty);
-        if (!capture.controlsNotice.empty()) ImGui::TextWrapped("%s", capture.controlsNotice.c_str());
+        if (!capture.controlsNotice.empty()) textWrapped(capture.controlsNotice);
 
         ImGui::Spacing();
         textDisabledWrapped("While the mouse is captured in gameplay, its buttons press these PlayStation buttons.");

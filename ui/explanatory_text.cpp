@@ -1,12 +1,43 @@
 #include "explanatory_text.hpp"
 
+#include "text_wrap.hpp"
+
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
 
 namespace launcher {
 
+void textWrapped(std::string_view text) {
+    ImGuiWindow* const window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return;
+    ImVec2 const origin(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+    float const width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, 0.0f);
+    std::vector<std::string_view> const lines = wrapLines(text, width, [](std::string_view piece) {
+        return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
+    });
+    float const lineHeight = ImGui::GetTextLineHeight();
+    float widest = 0.0f;
+    for (std::string_view line : lines)
+        widest = std::max(widest, ImGui::CalcTextSize(line.data(), line.data() + line.size()).x);
+    ImVec2 const size(widest, lineHeight * static_cast<float>(lines.size()));
+    ImRect const box(origin, ImVec2(origin.x + size.x, origin.y + size.y));
+    ImGui::ItemSize(size, 0.0f);
+    if (!ImGui::ItemAdd(box, 0)) return;
+    ImU32 const colour = ImGui::GetColorU32(ImGuiCol_Text);
+    float y = origin.y;
+    for (std::string_view line : lines) {
+        window->DrawList->AddText(ImVec2(origin.x, y), colour, line.data(), line.data() + line.size());
+        y += lineHeight;
+    }
+    // The log (and whoever reads it) gets the text as written, not as broken.
+    ImGui::LogRenderedText(&origin, text.data(), text.data() + text.size());
+}
+
 void textDisabledWrapped(char const* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-    ImGui::TextWrapped("%s", text);
+    textWrapped(text);
     ImGui::PopStyleColor();
 }
 
