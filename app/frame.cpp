@@ -70,6 +70,36 @@ std::string busyText(char const* busyLabel, double seconds) {
     return std::string(busyLabel) + dots[static_cast<int>(seconds * 3.0) % 3];
 }
 
+namespace {
+
+// A notice taller than the Status area (a parser's dozen lines, say) would
+// have to be read through a three-line slot; "Details" shows it whole.
+void drawNotice(std::string const& notice) {
+    ImVec2 const room = ImGui::GetContentRegionAvail();
+    ImVec2 const corner = ImGui::GetCursorPos();
+    textWrapped(notice);
+    if (ImGui::GetItemRectSize().y <= room.y) return;
+    // Over the text's top right corner, where it stays while the text scrolls.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float const buttonWidth = ImGui::CalcTextSize(noticeDetailsTitle).x + style.FramePadding.x * 2.0f;
+    ImGui::SetCursorPos(ImVec2(corner.x + room.x - buttonWidth, corner.y + ImGui::GetScrollY()));
+    if (ImGui::Button(noticeDetailsTitle)) ImGui::OpenPopup(noticeDetailsTitle);
+
+    ImVec2 const display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(display.x * 0.5f, 0.0f), ImVec2(display.x * 0.85f, display.y * 0.85f));
+    if (!ImGui::BeginPopupModal(noticeDetailsTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::PushTextWrapPos(display.x * 0.85f - style.WindowPadding.x * 2.0f);
+    textWrapped(notice);
+    ImGui::PopTextWrapPos();
+    if (ImGui::Button("Close") || ImGui::IsKeyPressed(ImGuiKey_Escape) ||
+        ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight))
+        ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+} // namespace
+
 bool drawFooter(LoopState const& state, char const* busyLabel, bool saveEnabled) {
     ImGui::Separator();
     ImGui::BeginDisabled(!saveEnabled);
@@ -80,7 +110,7 @@ bool drawFooter(LoopState const& state, char const* busyLabel, bool saveEnabled)
     if (busyLabel != nullptr) {
         ImGui::TextUnformatted(busyText(busyLabel, ImGui::GetTime()).c_str());
     } else if (!state.notice.empty()) {
-        textWrapped(state.notice);
+        drawNotice(state.notice);
     } else {
         textDisabledWrapped("Settings save automatically when you press Play.");
     }

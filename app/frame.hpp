@@ -38,4 +38,6 @@ bool drawFooter(LoopState const& state, char const* busyLabel, bool saveEnabled)
 std::string busyText(char const* busyLabel, double seconds);
 void endLauncherWindow();
 
+inline constexpr char const* noticeDetailsTitle = "Details";
+
 } // namespace launcher

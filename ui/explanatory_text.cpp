@@ -13,7 +13,9 @@ void textWrapped(std::string_view text) {
     ImGuiWindow* const window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     ImVec2 const origin(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
-    float const width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, 0.0f);
+    // At the wrap position the caller pushed, else at the window's edge.
+    float const wrapAt = window->DC.TextWrapPos >= 0.0f ? window->DC.TextWrapPos : 0.0f;
+    float const width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrapAt);
     std::vector<std::string_view> const lines = wrapLines(text, width, [](std::string_view piece) {
         return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
     });

@@ -389,3 +389,28 @@ TEST(LauncherFrame, PlayGameAndInstallGameNeedNoScrolling) {
         }
     }
 }
+
+// A parser's dozen lines do not fit the Status area: "Details" shows them
+// whole, and a notice that fits has no such button.
+TEST(LauncherFrame, ANoticeTallerThanTheStatusAreaReadsWholeInDetails) {
+    FrameFixture f;
+    f.app.state.notice = "Settings saved";
+    f.ui.frame(2);
+    EXPECT_EQ(f.ui.find(launcher::noticeDetailsTitle), nullptr);
+
+    std::string notice = "Cannot load preferences. Correct the reported file and restart.";
+    for (int line = 1; line <= 12; ++line)
+        notice += "\nsettings.toml line " + std::to_string(line) + ": unexpected value";
+    f.app.state.notice = notice;
+    f.ui.frame(2);
+    f.ui.click(launcher::noticeDetailsTitle);
+    f.ui.frame(2);
+    ImGuiWindow const* const details = ImGui::GetTopMostPopupModal();
+    ASSERT_NE(details, nullptr);
+    EXPECT_GE(details->ContentSize.y, 13 * ImGui::GetFontSize()) << "all thirteen lines";
+    EXPECT_EQ(details->ScrollMax.y, 0.0f) << "read without scrolling";
+    EXPECT_TRUE(f.ui.shows("settings.toml line 12: unexpected value"));
+    f.ui.click("Close");
+    f.ui.frame();
+    EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr);
+}
