@@ -111,6 +111,12 @@ bool drawOptions(PageContext const& context, CheatEntry& entry) {
         }
         ImGui::EndCombo();
     }
+    // The list grows to its widest option, but the face keeps the item's
+    // width; a name it cuts reads whole in a tooltip, hovered or focused.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float const faceRoom = context.cheatsItemWidth - ImGui::GetFrameHeight() - style.FramePadding.x * 2.0f;
+    bool const cut = ImGui::CalcTextSize(faceName.c_str()).x > faceRoom;
+    if (cut && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("%s", faceName.c_str());
     if (!plainFace && ImGui::BeginComboPreview()) {
         ImGui::TextUnformatted(faceName.c_str());
         ImGui::EndComboPreview();
@@ -155,7 +161,7 @@ bool drawTable(PageContext const& context, Cheats& cheats) {
             ImGui::TableNextRow();
             ImGui::TableSetColumnIndex(0);
             ImGui::Spacing();
-            ImGui::TextUnformatted(group.data(), group.data() + group.size());
+            textWrapped(group); // a long group name wraps in its column instead of being cut
         }
         // An entry without a group ends the one before, so it heads again
         // when it comes back.

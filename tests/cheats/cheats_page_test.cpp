@@ -362,3 +362,29 @@ TEST(CheatsPage, EveryControlIsGreyedAfterAFailedPreferencesLoad) {
     EXPECT_TRUE(f.cheats.imported);
     EXPECT_EQ(f.form.openDialogs, 0);
 }
+
+// The face keeps the combo's narrow width; a name it cuts reads whole in a
+// tooltip, and the list is as wide as its widest option.
+TEST(CheatsPage, ALongOptionNameReadsWholeInItsTooltipAndList) {
+    std::string const name = "The Sunken Chapel beneath the Drowned Abbey";
+    std::string const options = "Option = " + name + ": 1\nOption = Short: 2\n8009C6E4 00??\n";
+    PageFixture f;
+    f.loadTicked(section("Warp", options + "Value = 1\n"));
+    uitest::Item const face = f.ui.item("##value");
+    ASSERT_LT(face.rect.GetWidth(), ImGui::CalcTextSize(name.c_str()).x) << "the face is narrower than the name";
+    f.ui.moveMouse(face.centre());
+    f.ui.frame(60); // the tooltip waits for the mouse to rest
+    bool tooltip = false;
+    for (ImGuiWindow const* window : ImGui::GetCurrentContext()->Windows)
+        if (window->Active && (window->Flags & ImGuiWindowFlags_Tooltip) != 0 &&
+            window->ContentSize.x >= ImGui::CalcTextSize(name.c_str()).x)
+            tooltip = true;
+    EXPECT_TRUE(tooltip) << "a tooltip as wide as the whole name";
+    EXPECT_TRUE(f.ui.shows(name)) << f.ui.text();
+
+    f.ui.click("##value");
+    f.ui.frame(2);
+    ImGuiWindow const* const list = ImGui::GetTopMostPopupModal() ? nullptr : ImGui::GetCurrentContext()->NavWindow;
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->ContentSize.x, ImGui::CalcTextSize(name.c_str()).x) << "the open list fits the name";
+}
