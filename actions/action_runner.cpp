@@ -6,8 +6,11 @@
 #include <SDL3/SDL_thread.h>
 
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <utility>
+
+#include <pthread.h>
 
 namespace launcher {
 
@@ -32,7 +35,9 @@ bool anyActiveCheat(Cheats const& cheats) {
 
 ActionRunner::ActionRunner(std::string pythonPath, std::string backendPath, std::string workspaceDirectory)
     : python(std::move(pythonPath)), backend(std::move(backendPath)), workspace(std::move(workspaceDirectory)),
-      workspacePath(workspace) {}
+      workspacePath(workspace) {
+    control.outputGrew = [this] { notify(); };
+}
 
 ActionRunner::~ActionRunner() {
     if (worker.joinable()) worker.join();
@@ -41,6 +46,7 @@ ActionRunner::~ActionRunner() {
 void ActionRunner::start(std::string const& action, Settings const& settings, Bindings const& bindings,
                          Keyboard const& keyboard, Cheats const& cheats, std::vector<std::string> arguments) {
     if (worker.joinable()) worker.join();
+    control.reset();
     {
         std::lock_guard lock(mutex);
         busy = true;
@@ -60,6 +66,15 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
         Cheats cheats;
 
         void operator()() const {
+            // SIGTERM and SIGINT are the frame loop's: SDL turns them into a
+            // quit event, which only a signal that interrupts the main
+            // thread's wait delivers at once.
+            sigset_t quitSignals;
+            sigemptyset(&quitSignals);
+            sigaddset(&quitSignals, SIGTERM);
+            sigaddset(&quitSignals, SIGINT);
+            pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+
             Result result;
             try {
                 result = runner->perform(action, arguments, settings, bindings, keyboard, cheats);
@@ -70,6 +85,7 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
                 result = Result{-1, {}};
             }
             runner->finish(std::move(result));
+            runner->notify();
             // SDL keeps per-thread state (its error text) that it frees by
             // itself only on threads it created.
             SDL_CleanupTLS();
@@ -82,13 +98,27 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
         // No worker will ever report: deliver the failure now, or the
         // launcher would stay busy for good.
         finish(Result{-1, error.what()});
+        notify();
     }
+}
+
+void ActionRunner::notify() const {
+    if (wake) wake();
+}
+
+bool ActionRunner::cancel() {
+    std::lock_guard lock(mutex);
+    if (!busy || finished || currentAction != "setup") return false;
+    control.cancel();
+    return true;
 }
 
 void ActionRunner::finish(Result result) {
     std::lock_guard lock(mutex);
     status = result.status;
     message = std::move(result.message);
+    saved = result.saved;
+    buildReady = result.buildReady;
     finished = true;
 }
 
@@ -97,7 +127,10 @@ std::optional<ActionRunner::Completion> ActionRunner::takeCompletion() {
     if (!finished) return std::nullopt;
     busy = false;
     finished = false;
-    return Completion{currentAction, status, message};
+    Completion completion{currentAction, status, message};
+    completion.saved = saved;
+    completion.buildReady = buildReady;
+    return completion;
 }
 
 std::string ActionRunner::action() const {
@@ -116,22 +149,34 @@ Result ActionRunner::perform(std::string const& action, std::vector<std::string>
     if (action == "setup") {
         std::vector<std::string> command{python, backend, "--workspace", workspace};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        Result result = run(command, workspace, nullptr, std::string());
-        if (result.status == 0 && !ready(workspacePath)) return Result{-1, "Setup finished but build is not ready"};
+        Result result = run(command, workspace, nullptr, std::string(), &control);
+        // Whatever the outcome: a failed or cancelled rebuild may have
+        // removed the build that was there. Hashed here, off the frame loop.
+        bool const nowReady = ready(workspacePath);
+        if (result.status == 0 && !nowReady) result = Result{-1, "Setup finished but build is not ready"};
+        result.buildReady = nowReady;
         return result;
     }
 
     if (action == "play") {
-        if (!ready(workspacePath)) return Result{-1, "Build is missing or changed"};
+        if (!ready(workspacePath)) {
+            Result refused{-1, "Build is missing or changed"};
+            refused.buildReady = false;
+            return refused;
+        }
         saveStores(workspacePath, settings, bindings, keyboard, cheats);
         std::vector<std::string> const command{(workspacePath / "build-release" / "DuskmereGame").string(),
                                                "--no-launcher", "--game", (workspacePath / "game.toml").string()};
         std::string const cheatFile = anyActiveCheat(cheats) ? activeCheatsPath : "";
-        return run(command, workspace, &settings, cheatFile);
+        Result result = run(command, workspace, &settings, cheatFile);
+        result.saved = true;
+        return result;
     }
 
     saveStores(workspacePath, settings, bindings, keyboard, cheats);
-    return Result{0, "Settings saved"};
+    Result result{0, "Settings saved"};
+    result.saved = true;
+    return result;
 }
 
 } // namespace launcher

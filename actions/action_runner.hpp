@@ -9,10 +9,12 @@
 #include "settings/settings.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace launcher {
@@ -20,9 +22,15 @@ namespace launcher {
 class ActionRunner {
 public:
     struct Completion {
+        Completion() = default;
+        Completion(std::string action, int status_, std::string message_)
+            : actionName(std::move(action)), status(status_), message(std::move(message_)) {}
+
         std::string actionName;
         int status = -1;
         std::string message;
+        bool saved = false;             // the stores were written
+        std::optional<bool> buildReady; // readiness as the action found it
     };
 
     ActionRunner(std::string python, std::string backend, std::string workspace);
@@ -41,6 +49,18 @@ public:
 
     std::string action() const;
 
+    // Stops a running setup: its backend and everything it started (a game
+    // is never stopped). Returns at once; the setup then completes with
+    // "Setup cancelled." within a few seconds. False when no setup runs.
+    bool cancel();
+    // Whether the running action was asked to stop.
+    bool cancelling() const { return control.cancelled(); }
+
+    // Called on the worker when an action has finished and when a setup's
+    // output has grown, so that the frame loop can sleep until then. Set it
+    // before the first start.
+    std::function<void()> wake;
+
     // Whether an action was started and its completion not taken yet.
     bool isBusy() const;
 
@@ -53,19 +73,25 @@ public:
     std::string const workspace;
     std::filesystem::path const workspacePath;
 
-    // Guards the five members below; no other lock is ever taken under it.
+    // Guards the seven members below; no other lock is ever taken under it.
     mutable std::mutex mutex;
     bool busy = false;
     bool finished = false;
     std::string currentAction;
     int status = -1;
     std::string message;
+    bool saved = false;
+    std::optional<bool> buildReady;
 
     // Touched by the frame-loop thread only.
     std::thread worker;
 
 private:
     void finish(Result result);
+    void notify() const;
+
+    // Shared with the worker; thread-safe by itself.
+    mutable ChildControl control;
 };
 
 } // namespace launcher

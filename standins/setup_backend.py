@@ -13,6 +13,8 @@ Exit status: 0 success, 1 a setup step failed, 2 a wrong command line.
 
 Test switches, read from the environment:
   DUSKMERE_STANDIN_FAST=1        no pause between steps
+  DUSKMERE_STANDIN_STEP_SECONDS=S  the pause after each step (default 0.6),
+                                 for a setup slow enough to watch or cancel
   DUSKMERE_STANDIN_FAIL_AT=N     fail at step N (1-based) with exit status 1
   DUSKMERE_STANDIN_NO_MARKER=1   finish with status 0 but write no valid marker
   DUSKMERE_STANDIN_GAME=PATH     the executable to install (default: the
@@ -46,6 +48,10 @@ class Backend:
         self.workspace = workspace
         self.log_path = os.path.join(workspace, "launcher-actions.log")
         self.fast = os.environ.get("DUSKMERE_STANDIN_FAST") == "1"
+        try:
+            self.pause = float(os.environ.get("DUSKMERE_STANDIN_STEP_SECONDS", "0.6"))
+        except ValueError:
+            self.pause = 0.6
         fail_at = os.environ.get("DUSKMERE_STANDIN_FAIL_AT", "")
         self.fail_at = int(fail_at) if fail_at.isdigit() else 0
 
@@ -61,7 +67,7 @@ class Backend:
         if self.fail_at == number:
             raise SetupError(f"{text} failed (forced by DUSKMERE_STANDIN_FAIL_AT={number})")
         if not self.fast:
-            time.sleep(0.6)
+            time.sleep(self.pause)
 
 
 def sha256_file(path: str) -> str:

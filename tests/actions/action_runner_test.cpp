@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -183,6 +185,8 @@ TEST_F(Runner, PlayIsRefusedWithoutAReadyBuildAndTouchesNothing) {
         EXPECT_EQ(completion.actionName, "play");
         EXPECT_EQ(completion.status, -1) << state;
         EXPECT_EQ(completion.message, "Build is missing or changed") << state;
+        EXPECT_FALSE(completion.saved) << state;
+        EXPECT_EQ(completion.buildReady, std::optional<bool>(false)) << state;
         EXPECT_EQ(snapshot(workspace.path), before) << state;
     }
 }
@@ -241,6 +245,37 @@ TEST_F(Runner, AGameThatFailsReportsItsExitCode) {
     auto const completion = complete();
     EXPECT_EQ(completion.status, 3);
     EXPECT_EQ(completion.message, "Process exited with code 3. See " + ws + "/launcher-process.log");
+    EXPECT_TRUE(completion.saved) << "the stores were written before the game ran";
+}
+
+TEST_F(Runner, OnlyARunningSetupIsCancelledAndReadinessIsRecomputed) {
+    EXPECT_FALSE(runner->cancel()) << "nothing runs";
+    installGame();
+    writeFile(file("hold"), "");
+    start("setup", {"setup", "--disc", "fail"});
+    EXPECT_TRUE(runner->cancel());
+    EXPECT_TRUE(runner->cancelling());
+    auto const completion = complete();
+    EXPECT_EQ(completion.status, -1);
+    EXPECT_EQ(completion.message, "Setup cancelled.");
+    EXPECT_EQ(completion.buildReady, std::optional<bool>(true)) << "the build from before is still there";
+    EXPECT_FALSE(fs::exists(file("backend-finished")));
+
+    start("save");
+    EXPECT_FALSE(runner->cancelling()) << "a new action starts uncancelled";
+    EXPECT_FALSE(runner->cancel()) << "a save is never cut off";
+    EXPECT_EQ(complete().message, "Settings saved");
+}
+
+TEST_F(Runner, WakesTheFrameLoopWhenAnActionFinishes) {
+    std::atomic<int> wakes{0};
+    runner->wake = [&wakes] { ++wakes; };
+    start("save");
+    complete();
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (wakes.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(wakes.load(), 1);
 }
 
 TEST_F(Runner, SaveWritesTheStoresAndRemovesStaleCheatFiles) {

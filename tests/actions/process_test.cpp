@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +56,11 @@ TEST_F(Process, ExitStatusesAndMessages) {
         {"3", nullptr, 3, "Process exited with code 3. See " + logPath()},
         {"3", &game, 3, "Process exited with code 3. See " + logPath()},
         {"255", nullptr, 255, "Process exited with code 255. See " + logPath()},
-        {"signal", &game, -15, "Process exited with code -15. See " + logPath()},
+        // A signal is no exit code: said in words, with its number for a bug report.
+        {"signal", &game, 128 + 15, "The game was stopped (signal 15, terminated). See " + logPath()},
+        {"signal:SEGV", &game, 128 + 11, "The game crashed (signal 11, segmentation fault). See " + logPath()},
+        {"signal:HUP", &game, 128 + 1, "The game was stopped (signal 1, hangup). See " + logPath()},
+        {"signal:ABRT", nullptr, 128 + 6, "Setup crashed (signal 6, aborted). See " + logPath()},
     };
     for (auto const& c : cases) {
         launcher::Result const result = launcher::process_detail::run({child, c.code}, ws(), c.variables);
@@ -209,6 +219,78 @@ TEST_F(Process, EveryPathReleasesItsFileDescriptors) {
         launcher::process_detail::run({child, "0"}, ws() + "/missing", nullptr);
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// A process that is gone, or a zombie nobody reaped: either way it runs no more.
+bool gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    return line[line.rfind(')') + 2] == 'Z';
+}
+
+pid_t waitForPid(std::filesystem::path const& file) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return static_cast<pid_t>(std::stol(readFile(file)));
+}
+
+// A hung backend is stopped with everything it started: first asked with
+// SIGTERM, killed after the grace time when it does not listen.
+TEST_F(Process, ACancelledChildEndsWithItsWholeGroup) {
+    struct Case {
+        char const* mode;
+        double atLeast, atMost; // seconds from the cancel to the result
+    };
+    std::string const stubborn = ACTIONS_FIXTURES "/stubborn.sh";
+    for (Case const& c : {Case{"obey", 0.0, 2.0}, Case{"ignore", 5.0, 6.0}}) {
+        SCOPED_TRACE(c.mode);
+        for (char const* file : {"backend-pid", "grandchild-pid"}) std::filesystem::remove(workspace.path / file);
+        launcher::ChildControl control;
+        std::chrono::steady_clock::time_point cancelledAt;
+        pid_t backend = 0;
+        pid_t grandchild = 0;
+        std::thread canceller([&] {
+            backend = waitForPid(workspace.path / "backend-pid");
+            grandchild = waitForPid(workspace.path / "grandchild-pid");
+            cancelledAt = std::chrono::steady_clock::now();
+            control.cancel();
+        });
+        launcher::Result const result = launcher::process_detail::run({stubborn, c.mode}, ws(), nullptr, &control);
+        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelledAt).count();
+        canceller.join();
+
+        EXPECT_EQ(result.status, -1);
+        EXPECT_EQ(result.message, "Setup cancelled.");
+        EXPECT_GE(seconds, c.atLeast);
+        EXPECT_LE(seconds, c.atMost);
+        EXPECT_TRUE(gone(backend));
+        EXPECT_TRUE(gone(grandchild)) << "it held the output open";
+        EXPECT_FALSE(launcher::process_detail::groupAlive(backend));
+        EXPECT_NE(log().find("[setup 1/2] Reading disc"), std::string::npos);
+    }
+}
+
+TEST_F(Process, ACancelBeforeTheChildWaitsStopsItAtOnceAndAResetOneDoesNot) {
+    launcher::ChildControl control;
+    control.cancel();
+    EXPECT_EQ(launcher::process_detail::run({"sleep", "30"}, ws(), nullptr, &control).message, "Setup cancelled.");
+    control.reset();
+    EXPECT_FALSE(control.cancelled());
+    EXPECT_EQ(launcher::process_detail::run({child, "0"}, ws(), nullptr, &control).message, "Disc setup complete.");
+}
+
+// The frame loop sleeps until told that the log has grown.
+TEST_F(Process, GrowingOutputIsReportedWhileTheChildRuns) {
+    launcher::ChildControl control;
+    std::atomic<int> reports{0};
+    control.outputGrew = [&] { ++reports; };
+    launcher::Result const result = launcher::process_detail::run(
+        {"sh", "-c", "sleep 0.2; echo one; sleep 1; echo two; sleep 1"}, ws(), nullptr, &control);
+    EXPECT_EQ(result.status, 0) << result.message;
+    EXPECT_GE(reports.load(), 2);
+    EXPECT_LE(reports.load(), 3) << "only growth is reported";
 }
 
 } // namespace
