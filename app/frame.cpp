@@ -2,6 +2,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 namespace launcher {
 
 void beginLauncherWindow() {
@@ -98,24 +103,109 @@ void drawNotice(std::string const& notice) {
     ImGui::EndPopup();
 }
 
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Any number of digits: a backend may count bytes. Doubles keep the ratio.
+double number(std::string_view digits) { return std::strtod(std::string(digits).c_str(), nullptr); }
+
+constexpr char const* cancelLabel = "Cancel setup";
+
+// Between the busy label and the bar's row: half the usual spacing, so that
+// a one-line stage, the bar and the button fit the footer's height.
+float statusRowGap() { return ImGui::GetStyle().ItemSpacing.y * 0.5f; }
+
+bool drawSetupRow(BusyStatus const& busy) {
+    ImGuiStyle const& style = ImGui::GetStyle();
+    std::string const elapsed = elapsedText(busy.elapsedSeconds);
+    float const buttonWidth = ImGui::CalcTextSize(cancelLabel).x + style.FramePadding.x * 2.0f;
+    float const elapsedWidth = ImGui::CalcTextSize(elapsed.c_str()).x;
+    float const barWidth =
+        std::max(ImGui::GetContentRegionAvail().x - buttonWidth - elapsedWidth - style.ItemSpacing.x * 2.0f,
+                 ImGui::GetFontSize() * 4.0f);
+    // The library's bar is the dark set's orange; the launcher's accents are
+    // the sliders' grey-green.
+    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, style.Colors[ImGuiCol_SliderGrab]);
+    if (busy.fraction < 0.0f)
+        ImGui::ProgressBar(-0.75f * static_cast<float>(busy.ellipsisTime), ImVec2(barWidth, 0.0f), "");
+    else
+        ImGui::ProgressBar(busy.fraction, ImVec2(barWidth, 0.0f));
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextDisabled("%s", elapsed.c_str());
+    ImGui::SameLine();
+    ImGui::BeginDisabled(busy.cancelling);
+    bool const cancel = ImGui::Button(cancelLabel);
+    ImGui::EndDisabled();
+    return cancel;
+}
+
 } // namespace
 
-bool drawFooter(LoopState const& state, char const* busyLabel, bool saveEnabled) {
+float stageFraction(std::string_view stage) {
+    std::size_t const slash = stage.find(" / ");
+    if (slash == std::string_view::npos) return -1.0f;
+    std::size_t const gap = stage.find("  ", slash + 3);
+    if (gap == std::string_view::npos) return -1.0f;
+    std::string_view const first = stage.substr(0, slash);
+    std::string_view const second = stage.substr(slash + 3, gap - slash - 3);
+    if (!allDigits(first) || !allDigits(second)) return -1.0f;
+    double const of = number(second);
+    double const fraction = number(first) / of;
+    if (!(of > 0.0) || !std::isfinite(fraction)) return -1.0f;
+    return static_cast<float>(std::min(fraction, 1.0));
+}
+
+std::string elapsedText(double seconds) {
+    long long const whole = seconds > 0.0 ? static_cast<long long>(seconds) : 0;
+    char text[32];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+float footerHeight(BusyStatus const* busy, float base) {
+    if (busy == nullptr) return base;
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float const saveWidth = ImGui::CalcTextSize("Save settings").x + style.FramePadding.x * 2.0f;
+    float const statusWidth = ImGui::GetContentRegionAvail().x - saveWidth - style.ItemSpacing.x;
+    std::string const text = busyText(busy->label.c_str(), busy->ellipsisTime);
+    float needed = ImGui::CalcTextSize(text.c_str(), nullptr, false, statusWidth).y;
+    if (busy->setup) needed += statusRowGap() + ImGui::GetFrameHeight();
+    // The content child's spacing, the separator line and its spacing, and
+    // a pixel or two of rounding that would otherwise show a scroll bar.
+    float const frame = style.ItemSpacing.y * 2.0f + 1.0f + 2.0f;
+    return std::max(base, needed + frame);
+}
+
+FooterClicks drawFooter(LoopState const& state, BusyStatus const* busy, bool saveEnabled) {
+    FooterClicks clicks;
     ImGui::Separator();
     ImGui::BeginDisabled(!saveEnabled);
-    bool const save = ImGui::Button("Save settings");
+    clicks.save = ImGui::Button("Save settings");
     ImGui::EndDisabled();
     ImGui::SameLine();
     ImGui::BeginChild("Status", ImVec2(0, 0), ImGuiChildFlags_None);
-    if (busyLabel != nullptr) {
-        ImGui::TextUnformatted(busyText(busyLabel, ImGui::GetTime()).c_str());
+    if (busy != nullptr) {
+        // The spacing below a line is the one in force when it is drawn.
+        if (busy->setup)
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, statusRowGap()));
+        ImGui::TextWrapped("%s", busyText(busy->label.c_str(), busy->ellipsisTime).c_str());
+        if (busy->setup) {
+            ImGui::PopStyleVar();
+            clicks.cancel = drawSetupRow(*busy);
+        }
     } else if (!state.notice.empty()) {
         drawNotice(state.notice);
     } else {
         textDisabledWrapped("Settings save automatically when you press Play.");
     }
     ImGui::EndChild();
-    return save;
+    return clicks;
 }
 
 void endLauncherWindow() { ImGui::End(); }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace launcher {
 
@@ -28,14 +29,40 @@ void drawNavigation(LoopState& state, PageContext const& context);
 // Opens the content child; while `inert` nothing inside reacts.
 void beginContent(PageContext const& context, bool inert, bool pageChanged);
 void endContent(bool inert);
+// What the Status area shows while an action runs.
+struct BusyStatus {
+    std::string label;         // "Game running", "Saving", the setup's stage
+    double ellipsisTime = 0;   // user-interface clock for the ellipsis; held still while unfocused
+    bool setup = false;        // a setup: with its bar, elapsed time and "Cancel setup"
+    float fraction = -1.0f;    // of the bar; negative before the first stage (a moving band)
+    double elapsedSeconds = 0; // since the setup started
+    bool cancelling = false;   // "Cancel setup" was pressed; the backend is being stopped
+};
+
+struct FooterClicks {
+    bool save = false;
+    bool cancel = false;
+};
+
 // The footer: "Save settings", enabled by saveEnabled, then the Status area
-// with busyLabel (null when nothing runs), the notice or the hint. True in
-// the frame in which "Save settings" was clicked.
-bool drawFooter(LoopState const& state, char const* busyLabel, bool saveEnabled);
+// with `busy` (null when nothing runs), the notice or the hint.
+FooterClicks drawFooter(LoopState const& state, BusyStatus const* busy, bool saveEnabled);
+
+// How much of the window's height, below the content, the footer needs:
+// `base` unless a long busy label wraps to more lines than it holds; a stage
+// line is never cut. Call inside the launcher window, before the content.
+float footerHeight(BusyStatus const* busy, float base);
 
 // busyLabel followed by the ellipsis that steps three times a second at
 // `seconds` of the user-interface clock.
 std::string busyText(char const* busyLabel, double seconds);
+
+// The bar's fraction for a displayed stage "N / M  text": N of M, at most
+// 1; negative (no stage yet) for any other text or an M of 0.
+float stageFraction(std::string_view stage);
+
+// "0:07", "12:45", "1:02:03".
+std::string elapsedText(double seconds);
 void endLauncherWindow();
 
 inline constexpr char const* noticeDetailsTitle = "Details";

@@ -22,13 +22,17 @@ int msToNextEllipsisStep(double uiTime) {
 
 int FramePacer::waitMs(PaceState const& state, std::uint64_t nowMs) const {
     int wait = -1;
-    if (state.busy) wait = msToNextEllipsisStep(state.uiTime);
-    if (state.dialogOpen || state.captureArmed) wait = wait < 0 ? pollMs : std::min(wait, pollMs);
+    auto const sooner = [&wait](int ms) { wait = wait < 0 ? ms : std::min(wait, ms); };
+    bool const seen = state.focused && !state.hidden;
+    if (state.busy && seen) wait = msToNextEllipsisStep(state.uiTime);
+    if (state.animating && seen) sooner(animateMs);
+    if (state.progressPollMs >= 0) sooner(state.progressPollMs);
+    if (state.dialogOpen || state.captureArmed) sooner(pollMs);
     if (state.hidden) return wait; // nothing to draw: wake only for what reports back
 
     bool const settling = framesSinceEvent < settleFrames || nowMs - lastEventMs < settleMs;
     if (settling) return 0;
-    if (state.textInput) wait = wait < 0 ? blinkMs : std::min(wait, blinkMs);
+    if (state.textInput) sooner(blinkMs);
     return wait;
 }
 

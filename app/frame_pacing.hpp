@@ -4,12 +4,18 @@
 // display (no vertical sync, a minimised or hidden window, a virtual
 // display), and the launcher sits behind the game while it plays; so the
 // loop waits for input whenever nothing on screen can change by itself.
+// A finished action and a setup's growing output arrive as events from the
+// action runner, so neither needs a timed wake; the busy label steps only
+// while the player can be looking at it.
 #include <cstdint>
 
 namespace launcher {
 
 struct PaceState {
-    bool busy = false;         // an action runs: its label steps, its completion is due
+    bool busy = false;         // an action runs: its label steps three times a second
+    bool focused = true;       // the window has input focus; without it nothing steps
+    bool animating = false;    // something moves smoothly (the setup's band before its first stage)
+    int progressPollMs = -1;   // the setup's log grew and may be read in this many ms; -1: nothing due
     bool dialogOpen = false;   // a file dialog answers on another thread, without an event
     bool captureArmed = false; // a key button waits for its key
     bool textInput = false;    // a text field is active: its cursor blinks
@@ -26,6 +32,7 @@ public:
     // While something reports back without an event.
     static constexpr int pollMs = 100;
     static constexpr int blinkMs = 200;
+    static constexpr int animateMs = 33;
 
     void sawEvent(std::uint64_t nowMs);
     void drewFrame();

@@ -1,6 +1,5 @@
 #include "launcher.hpp"
 
-#include "actions/readiness.hpp"
 #include "cheats/cheats_page.hpp"
 #include "input/controls_page.hpp"
 #include "play_page.hpp"
@@ -9,6 +8,7 @@
 #include "setup_page.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <exception>
 #include <utility>
@@ -33,11 +33,16 @@ void Launcher::adopt(StartupState const& startup) {
 void Launcher::beginFrame() {
     running = true;
     closeRequested = false;
+    askCancelSetup = false;
 }
 
 bool Launcher::handleEvent(SDL_Event const& event) {
+    if (wakeEventType != 0 && event.type == wakeEventType) {
+        progressDue = true;
+        return false;
+    }
     if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
-        closeRequest();
+        closeRequest(event.type == SDL_EVENT_QUIT);
         return false;
     }
     if (event.type == SDL_EVENT_KEY_DOWN && capture.armed()) {
@@ -60,10 +65,31 @@ void Launcher::markChanged(bool changed) {
     if (runner.isBusy()) changedDuringAction = true;
 }
 
-void Launcher::closeRequest() {
-    // A running child or save is never cut off, and a dialog still owes its
-    // answer to a slot that must outlive it.
-    if (runner.isBusy() || form.openDialogs > 0) return;
+void Launcher::closeRequest(bool quit) {
+    // A dialog still owes its answer to a slot that must outlive it.
+    if (form.openDialogs > 0) return;
+    if (runner.isBusy()) {
+        // A game or a save is never cut off; a setup may be, as the player
+        // can run it again.
+        if (runner.action() != "setup") return;
+        if (quit || runner.cancelling()) {
+            runner.cancel();
+            closeAfterCancel = true;
+        } else {
+            askCancelSetup = true;
+        }
+        return;
+    }
+    // The field's text reaches its store only when its edit ends; end it
+    // first, as Enter would, so that the close rules see the typed value.
+    if (ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput) {
+        commitBeforeClose = true;
+        return;
+    }
+    closeIfSaved();
+}
+
+void Launcher::closeIfSaved() {
     if (state.dirty)
         closeRequested = true;
     else
@@ -82,7 +108,19 @@ void Launcher::beforeFrame() {
     form.apply(form.biosResult, form.biosPath, state.notice);
     importChosenCheatFile();
 
-    if (snapshotBusy && snapshotAction == "setup") progress.poll();
+    if (snapshotBusy && snapshotAction == "setup") {
+        std::uint64_t const before = progress.lastPoll;
+        progress.poll();
+        if (progress.lastPoll != before) progressDue = false;
+    } else {
+        progressDue = false;
+    }
+}
+
+int Launcher::msUntilProgressPoll(std::uint64_t nowMs) const {
+    if (!progressDue) return -1;
+    std::uint64_t const due = progress.lastPoll + 301;
+    return due > nowMs ? static_cast<int>(due - nowMs) : 1;
 }
 
 void Launcher::collectCompletion() {
@@ -90,15 +128,20 @@ void Launcher::collectCompletion() {
     if (!completion) return;
     bool const ok = completion->status == 0;
     bool const setup = completion->actionName == "setup";
-    if (ok && !setup) state.dirty = changedDuringAction;
+    // Written is saved, even when the game that followed failed.
+    if ((ok || completion->saved) && !setup) state.dirty = changedDuringAction;
     bool const closeNow = closeAfterSave && ok && !changedDuringAction;
     changedDuringAction = false;
-    if (setup) state.buildReady = ready(workspace);
+    if (completion->buildReady) state.buildReady = *completion->buildReady;
     state.notice = completion->message;
     if (state.notice.empty()) state.notice = ok ? "Done" : "Action failed";
     if (!ok && setup) state.notice += "\nSetup details: " + workspace + "/launcher-actions.log";
     if (closeNow) running = false;
     closeAfterSave = false;
+    if (closeAfterCancel && setup) {
+        closeAfterCancel = false;
+        closeIfSaved();
+    }
 }
 
 void Launcher::importChosenCheatFile() {
@@ -119,14 +162,34 @@ void Launcher::startAction(std::string const& action, std::vector<std::string> a
     // Starting over a running action would wait for it on this thread and
     // lose its result; the controls are disabled then, this is the backstop.
     if (runner.isBusy()) return;
-    if (action == "setup") progress.restart();
+    if (action == "setup") {
+        progress.restart();
+        if (ImGui::GetCurrentContext() != nullptr) setupStartedAt = ImGui::GetTime();
+    }
     runner.start(action, stores.settings, stores.bindings, stores.keyboard, stores.cheats, std::move(arguments));
 }
 
 std::string Launcher::busyLabel() const {
     if (snapshotAction == "play") return "Game running";
-    if (snapshotAction == "setup") return progress.stage;
+    if (snapshotAction == "setup") return runner.cancelling() ? "Cancelling setup" : progress.stage;
     return "Saving";
+}
+
+BusyStatus Launcher::busyStatus() const {
+    BusyStatus status;
+    status.label = busyLabel();
+    status.ellipsisTime = ellipsisTime;
+    status.setup = snapshotAction == "setup";
+    if (status.setup) {
+        status.fraction = stageFraction(progress.stage);
+        status.elapsedSeconds = ellipsisTime - setupStartedAt;
+        status.cancelling = runner.cancelling();
+    }
+    return status;
+}
+
+bool Launcher::animating() const {
+    return focused && snapshotBusy && snapshotAction == "setup" && stageFraction(progress.stage) < 0.0f;
 }
 
 bool Launcher::saveEnabled() const {
@@ -161,19 +224,59 @@ void Launcher::drawPage() {
 }
 
 void Launcher::draw() {
+    if (focused) ellipsisTime = ImGui::GetTime();
+    // Ends the edit as Enter would: the field hands its text over when it
+    // is drawn below, and the page marks the change.
+    if (commitBeforeClose) ImGui::ClearActiveID();
     beginLauncherWindow();
     drawHeader();
-    drawNavigation(state, context);
+    BusyStatus const status = snapshotBusy ? busyStatus() : BusyStatus{};
+    BusyStatus const* const busy = snapshotBusy ? &status : nullptr;
+    // A long stage takes the lines it needs from the content's height.
+    PageContext frameContext = context;
+    frameContext.navigationHeight = frameContext.contentHeight = -footerHeight(busy, -context.contentHeight);
+    drawNavigation(state, frameContext);
     bool const contentInert = inert();
-    beginContent(context, contentInert, state.page != pageShown);
+    beginContent(frameContext, contentInert, state.page != pageShown);
     pageShown = state.page;
     if (state.page != 3) capture.otherPageShown();
     drawPage();
     endContent(contentInert);
-    std::string const label = snapshotBusy ? busyLabel() : std::string();
-    if (drawFooter(state, snapshotBusy ? label.c_str() : nullptr, saveEnabled())) startAction("save", {});
+    if (commitBeforeClose) {
+        commitBeforeClose = false;
+        if (!runner.isBusy()) closeIfSaved();
+    }
+    FooterClicks const clicks = drawFooter(state, busy, saveEnabled());
+    if (clicks.save) startAction("save", {});
+    if (clicks.cancel) runner.cancel();
     endLauncherWindow();
+    drawCancelSetupQuestion();
     drawUnsavedChanges();
+}
+
+void Launcher::drawCancelSetupQuestion() {
+    if (askCancelSetup) {
+        // The setup may have ended between the request and this frame.
+        if (snapshotBusy)
+            ImGui::OpenPopup(cancelSetupTitle);
+        else
+            closeRequest(false);
+    }
+    if (!ImGui::BeginPopupModal(cancelSetupTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    if (!snapshotBusy) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
+    ImGui::TextUnformatted("The setup is still running. You can run it again later.");
+    if (ImGui::Button("Cancel setup and close")) {
+        runner.cancel();
+        closeAfterCancel = true;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Keep installing")) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
 }
 
 void Launcher::drawUnsavedChanges() {

@@ -13,6 +13,7 @@
 
 #include <SDL3/SDL_events.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,33 @@ public:
     bool busy() const { return snapshotBusy; }
     // What the Status area shows while busy.
     std::string busyLabel() const;
+    BusyStatus busyStatus() const;
+    // Something on screen moves by itself: the setup's bar before its first
+    // stage, while the window has focus.
+    bool animating() const;
+    // Milliseconds until the setup's log may be read again after the runner
+    // said it grew and the last read was too recent; -1: nothing pending.
+    int msUntilProgressPoll(std::uint64_t nowMs) const;
     bool saveEnabled() const;
     bool inert() const { return snapshotBusy || form.openDialogs > 0; }
 
     std::string const workspace;
     PageContext context;
 
+    // Whether the window has input focus, set by main every frame. Without
+    // it the busy ellipsis and the setup's moving band hold still, so that
+    // nothing asks for a frame while the player looks at another window.
+    bool focused = true;
+    // The SDL event type by which the action runner wakes the frame loop.
+    std::uint32_t wakeEventType = 0;
+
 private:
-    void closeRequest();
+    // quit: SDL_EVENT_QUIT (SIGTERM, SIGINT, the session ending), which
+    // cancels a setup without asking; otherwise the window's close button.
+    void closeRequest(bool quit);
+    // The close rules once nothing runs and no field is being edited.
+    void closeIfSaved();
+    void drawCancelSetupQuestion();
     void markChanged(bool changed);
     void collectCompletion();
     void importChosenCheatFile();
@@ -73,6 +93,12 @@ private:
 
     bool running = true;
     bool closeRequested = false;
+    bool askCancelSetup = false;    // the close button was pressed during a setup
+    bool closeAfterCancel = false;  // the setup is being cancelled for a close
+    bool commitBeforeClose = false; // a field was being edited at a close request
+    bool progressDue = false;       // the runner said the log grew; not read since
+    double setupStartedAt = 0;      // user-interface clock
+    double ellipsisTime = 0;        // the clock as of the last focused frame
     bool snapshotBusy = false;
     std::string snapshotAction;
     int pageShown = -1;               // the page the content area showed last frame
@@ -80,5 +106,6 @@ private:
 };
 
 inline constexpr char const* unsavedChangesTitle = "Unsaved changes";
+inline constexpr char const* cancelSetupTitle = "Cancel setup and close?";
 
 } // namespace launcher

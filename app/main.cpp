@@ -18,6 +18,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
     // A user's SDL_VIDEO_DRIVER still takes precedence over this hint.
     bool const waylandSession = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
     SDL_SetHint(SDL_HINT_VIDEO_DRIVER, waylandSession ? "wayland,x11" : "x11,wayland");
+    // The close button then sends only its own event, so that SDL_EVENT_QUIT
+    // means SIGTERM, SIGINT or the session ending: SDL's handlers turn those
+    // signals into that event, and a setup is then cancelled without asking.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;
@@ -136,23 +141,37 @@ int main(int argc, char** argv) {
             [&](std::filesystem::path const&) { cover.upload(*coverDecode.get()); });
 
         launcher::ActionRunner runner(commandLine.python, commandLine.backend, workspace);
+        // The runner's worker wakes the sleeping loop through SDL's queue.
+        std::uint32_t const wakeEvent = SDL_RegisterEvents(1);
+        if (wakeEvent != 0) {
+            runner.wake = [wakeEvent] {
+                SDL_Event event{};
+                event.type = wakeEvent;
+                SDL_PushEvent(&event);
+            };
+        }
         launcher::SetupProgress progress(std::filesystem::path(workspace) / "launcher-process.log");
         launcher::Launcher app(workspace, runner, progress, cover, window, launcher::makePageContext(metrics.uiScale));
         app.stores = std::move(stores);
         app.adopt(startup);
+        app.wakeEventType = wakeEvent;
 
         launcher::FrameProbe probe;
         launcher::LatencyProbe latency;
         launcher::FramePacer pacer;
         for (;;) {
             app.beginFrame();
-            bool const hidden =
-                (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_OCCLUDED)) != 0;
+            SDL_WindowFlags const flags = SDL_GetWindowFlags(window);
+            bool const hidden = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_OCCLUDED)) != 0;
+            app.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
 #if defined(DUSKMERE_ALWAYS_DRAW) || defined(DUSKMERE_FRAME_PROBE) // they compare every frame
             int const wait = 0;
 #else
             launcher::PaceState pace;
             pace.busy = runner.isBusy();
+            pace.focused = app.focused;
+            pace.animating = app.animating();
+            pace.progressPollMs = app.msUntilProgressPoll(SDL_GetTicks());
             pace.dialogOpen = app.form.openDialogs > 0;
             pace.captureArmed = app.capture.armed();
             pace.textInput = ImGui::GetIO().WantTextInput;
@@ -160,17 +179,17 @@ int main(int argc, char** argv) {
             pace.uiTime = ImGui::GetTime();
             int const wait = pacer.waitMs(pace, SDL_GetTicks());
 #endif
+            // The runner's wakes are no input: they need one frame, not the
+            // frames that let hover and popups settle.
+            bool input = false;
+            auto const handle = [&](SDL_Event const& event) {
+                if (event.type != wakeEvent) input = true;
+                latency.event(event);
+                if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
+            };
             SDL_Event event;
-            bool input = wait != 0 && SDL_WaitEventTimeout(&event, wait);
-            if (input) {
-                latency.event(event);
-                if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
-            }
-            while (SDL_PollEvent(&event)) {
-                input = true;
-                latency.event(event);
-                if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
-            }
+            if (wait != 0 && SDL_WaitEventTimeout(&event, wait)) handle(event);
+            while (SDL_PollEvent(&event)) handle(event);
             if (input) pacer.sawEvent(SDL_GetTicks());
             app.beforeFrame();
             if (hidden) {

@@ -40,6 +40,16 @@ TEST(FramePacing, SleepsOnlyWhenNothingCanChangeOnScreen) {
     hiddenBusy.hidden = true;
     PaceState busyWithDialog = busy;
     busyWithDialog.dialogOpen = true;
+    PaceState busyUnfocused = busy;
+    busyUnfocused.focused = false;
+    PaceState band = busy;
+    band.animating = true;
+    PaceState bandUnfocused = busyUnfocused;
+    bandUnfocused.animating = true;
+    PaceState logGrew = busyUnfocused;
+    logGrew.progressPollMs = 120;
+    PaceState hiddenLogGrew = hiddenBusy;
+    hiddenLogGrew.progressPollMs = 5;
     for (Case const& c : {
              Case{"idle", PaceState{}, -1},
              Case{"busy: until the next step of the ellipsis", busy, 334},
@@ -47,7 +57,12 @@ TEST(FramePacing, SleepsOnlyWhenNothingCanChangeOnScreen) {
              Case{"an armed capture", capture, FramePacer::pollMs},
              Case{"a blinking text cursor", typing, FramePacer::blinkMs},
              Case{"hidden and idle", hiddenIdle, -1},
-             Case{"hidden and busy: still collects the completion", hiddenBusy, 334},
+             Case{"hidden and busy: the runner's event brings the completion", hiddenBusy, -1},
+             Case{"busy behind another window: the ellipsis holds still", busyUnfocused, -1},
+             Case{"the setup's moving band", band, FramePacer::animateMs},
+             Case{"the band behind another window", bandUnfocused, -1},
+             Case{"a grown log read as soon as allowed", logGrew, 120},
+             Case{"even while hidden", hiddenLogGrew, 5},
              Case{"the shorter of two reasons", busyWithDialog, FramePacer::pollMs},
          }) {
         SCOPED_TRACE(c.name);

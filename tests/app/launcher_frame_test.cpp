@@ -5,11 +5,16 @@
 #include "tests/support/test_files.hpp"
 #include "ui_harness.hpp"
 
+#include <SDL3/SDL_init.h>
 #include <SDL3/SDL_thread.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
+
+#include "actions/process.hpp"
+#include "app/frame_pacing.hpp"
 
 namespace {
 
@@ -23,17 +28,30 @@ SDL_Event closeEvent() {
     return event;
 }
 
+SDL_Event quitEvent() {
+    SDL_Event event{};
+    event.type = SDL_EVENT_QUIT;
+    return event;
+}
+
+std::string const stubbornBackend = ACTIONS_FIXTURES "/stubborn.sh";
+
 struct FrameFixture {
+    explicit FrameFixture(std::string backendScript = ACTIONS_FIXTURES "/backend.sh");
+
     TempDir scratch;
     std::string const ws = scratch.path.string();
-    launcher::ActionRunner runner{"/bin/sh", ACTIONS_FIXTURES "/backend.sh", ws};
-    launcher::SetupProgress progress{scratch.path / "launcher-process.log"};
+    std::string const backend;
+    launcher::ActionRunner runner{"/bin/sh", backend, ws};
+    // Each poll sees the 300 ms since the last one gone by.
+    std::uint64_t clockMs = 0;
+    launcher::SetupProgress progress{scratch.path / "launcher-process.log", [this] { return clockMs += 400; }};
     launcher::CoverImage cover;
     Launcher app{ws, runner, progress, cover, nullptr, launcher::makePageContext(1.0f)};
     std::vector<SDL_Event> events;
     uitest::Harness ui{[this] { app.draw(); }};
 
-    FrameFixture() {
+    void init() {
         test_files::put(scratch.path / "game.toml", "[video]\nsupersampling = 2\n");
         app.state.preferencesLoaded = true;
         ui.before = [this] {
@@ -75,7 +93,34 @@ struct FrameFixture {
         ui.frame();
         ui.click(app.state.buildReady ? "Rebuild game" : "Install game");
     }
+
+    // Frames until the file exists; the stand-in backends write their pids.
+    pid_t framesUntilPid(char const* name) {
+        fs::path const file = scratch.path / name;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ui.frame();
+        }
+        return fs::exists(file) ? static_cast<pid_t>(std::stol(test_files::slurp(file))) : 0;
+    }
+
+    // Frames until the loop would end; false after the deadline.
+    bool framesUntilClosed(int seconds) {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (app.keepRunning() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ui.frame();
+        }
+        return !app.keepRunning();
+    }
+
+    void append(std::string const& text) {
+        std::ofstream(scratch.path / "launcher-process.log", std::ios::app) << text;
+    }
 };
+
+FrameFixture::FrameFixture(std::string backendScript) : backend(std::move(backendScript)) { init(); }
 
 } // namespace
 
@@ -413,4 +458,276 @@ TEST(LauncherFrame, ANoticeTallerThanTheStatusAreaReadsWholeInDetails) {
     f.ui.click("Close");
     f.ui.frame();
     EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr);
+}
+
+TEST(LauncherFrame, SetupShowsItsBarElapsedTimeAndWholeStage) {
+    FrameFixture f;
+    f.hold();
+    f.startSetup("install");
+    f.ui.frame();
+    ASSERT_TRUE(f.app.busy());
+    EXPECT_LT(f.app.busyStatus().fraction, 0.0f) << "no stage yet: a moving band";
+    EXPECT_TRUE(f.ui.shows("Starting setup")) << f.ui.text();
+    EXPECT_TRUE(f.ui.shows("0:00"));
+    EXPECT_FALSE(f.ui.item("Cancel setup").disabled());
+
+    f.append("[setup 2/6] Verifying image\n");
+    f.ui.frame(2 * 60);
+    EXPECT_FLOAT_EQ(f.app.busyStatus().fraction, 2.0f / 6.0f);
+    EXPECT_TRUE(f.ui.shows("2 / 6  Verifying image")) << f.ui.text();
+    EXPECT_TRUE(f.ui.shows("33%")) << f.ui.text();
+    EXPECT_TRUE(f.ui.shows("0:02")) << "two seconds of the user-interface clock: " << f.ui.text();
+
+    // Longer than three lines of the Status area: the footer grows, and the
+    // bar and its button stay below the last line, inside the window.
+    std::string stage;
+    for (int i = 0; i < 40; ++i) stage += "word" + std::to_string(i) + " ";
+    stage += "end-of-stage";
+    f.append("[setup 3/6] " + stage + "\n");
+    f.ui.frame(2);
+    EXPECT_TRUE(f.ui.shows("end-of-stage"));
+    uitest::Item const& cancel = f.ui.item("Cancel setup");
+    EXPECT_TRUE(cancel.visible) << "pushed out of the Status area";
+    EXPECT_LE(cancel.rect.Max.y, 700.0f);
+    EXPECT_LT(f.ui.item("Disc setup").rect.Max.y, cancel.rect.Min.y) << "the navigation made room";
+
+    struct Case {
+        char const* stage;
+        float fraction;
+    };
+    for (Case c : {Case{"Starting setup", -1.0f}, Case{"0 / 4  x", 0.0f}, Case{"4 / 4  x", 1.0f},
+                   Case{"9 / 4  more than announced", 1.0f}, Case{"3 / 0  x", -1.0f},
+                   Case{"1 / 99999999999999999999999  x", 0.0f}}) {
+        SCOPED_TRACE(c.stage);
+        EXPECT_NEAR(launcher::stageFraction(c.stage), c.fraction, 1e-6);
+    }
+    EXPECT_EQ(launcher::elapsedText(59.9), "0:59");
+    EXPECT_EQ(launcher::elapsedText(754), "12:34");
+    EXPECT_EQ(launcher::elapsedText(3723), "1:02:03");
+}
+
+// A backend that ignores SIGTERM and one that obeys it, each with a
+// grandchild holding the log open.
+TEST(LauncherFrame, CancelSetupStopsTheBackendAndAllItStartedWithoutStallingTheFrame) {
+    for (char const* mode : {"obey", "ignore"}) {
+        SCOPED_TRACE(mode);
+        FrameFixture f(stubbornBackend);
+        f.app.state.buildReady = true; // as before a rebuild; the workspace holds no build
+        f.startSetup(mode);
+        pid_t const group = f.framesUntilPid("backend-pid");
+        ASSERT_NE(group, 0);
+        f.framesUntilPid("grandchild-pid");
+        f.ui.click("Cancel setup");
+        auto const cancelled = std::chrono::steady_clock::now();
+        f.ui.frame();
+        EXPECT_TRUE(f.ui.item("Cancel setup").disabled());
+        EXPECT_TRUE(f.ui.shows("Cancelling setup")) << f.ui.text();
+
+        double slowest = 0;
+        while (f.app.busy() && std::chrono::steady_clock::now() - cancelled < std::chrono::seconds(10)) {
+            auto const start = std::chrono::steady_clock::now();
+            f.ui.frame();
+            slowest =
+                std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        double const took = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count();
+        ASSERT_FALSE(f.app.busy());
+        EXPECT_LE(took, 6.0);
+        EXPECT_LT(slowest, 0.1) << "a frame waited for the backend";
+        EXPECT_EQ(f.app.state.notice, "Setup cancelled.\nSetup details: " + f.ws + "/launcher-actions.log");
+        EXPECT_FALSE(launcher::process_detail::groupAlive(group));
+        EXPECT_FALSE(f.app.state.buildReady) << "readiness is recomputed";
+        f.ui.frame();
+        EXPECT_TRUE(f.ui.shows("Setup required"));
+    }
+}
+
+TEST(LauncherFrame, ClosingDuringSetupAsksWhetherToCancelIt) {
+    FrameFixture f(stubbornBackend);
+    f.startSetup("obey");
+    pid_t const group = f.framesUntilPid("backend-pid");
+    f.app.state.dirty = true;
+
+    f.events.push_back(closeEvent());
+    f.ui.frame(2);
+    EXPECT_TRUE(f.ui.shows(launcher::cancelSetupTitle)) << f.ui.text();
+    f.ui.click("Keep installing");
+    f.ui.frame();
+    EXPECT_FALSE(f.ui.shows(launcher::cancelSetupTitle));
+    EXPECT_TRUE(f.app.busy());
+    EXPECT_TRUE(f.app.keepRunning());
+
+    f.events.push_back(closeEvent());
+    f.ui.frame(2);
+    f.ui.click("Cancel setup and close");
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (f.app.busy() && std::chrono::steady_clock::now() < deadline) f.ui.frame();
+    f.ui.frame(2);
+    EXPECT_FALSE(launcher::process_detail::groupAlive(group));
+    EXPECT_TRUE(f.app.keepRunning()) << "the unsaved changes are asked about first";
+    EXPECT_TRUE(f.ui.shows("Save your settings before closing?")) << f.ui.text();
+    f.ui.click("Discard");
+    EXPECT_FALSE(f.app.keepRunning());
+}
+
+// SDL turns SIGTERM and SIGINT into SDL_EVENT_QUIT.
+TEST(LauncherFrame, AQuitDuringSetupCancelsItThenEnds) {
+    FrameFixture f(stubbornBackend);
+    f.startSetup("ignore");
+    pid_t const group = f.framesUntilPid("backend-pid");
+    f.events.push_back(quitEvent());
+    f.ui.frame();
+    EXPECT_FALSE(f.ui.shows(launcher::cancelSetupTitle));
+    EXPECT_TRUE(f.framesUntilClosed(10));
+    EXPECT_EQ(f.app.state.notice.rfind("Setup cancelled.", 0), 0u) << f.app.state.notice;
+    EXPECT_FALSE(launcher::process_detail::groupAlive(group));
+}
+
+TEST(LauncherFrame, AQuitWhileTheGameRunsIsIgnored) {
+    FrameFixture f;
+    {
+        std::lock_guard lock(f.runner.mutex);
+        f.runner.busy = true;
+        f.runner.finished = false;
+        f.runner.currentAction = "play";
+    }
+    f.events.push_back(quitEvent());
+    f.events.push_back(closeEvent());
+    f.ui.frame(2);
+    EXPECT_TRUE(f.app.keepRunning());
+    EXPECT_FALSE(f.ui.shows(launcher::cancelSetupTitle));
+    EXPECT_FALSE(f.runner.cancel()) << "a game is never stopped by the launcher";
+    std::lock_guard lock(f.runner.mutex);
+    f.runner.busy = false;
+}
+
+TEST(LauncherFrame, PlayWithAChangedBuildShowsSetupRequired) {
+    FrameFixture f;
+    f.app.state.buildReady = true; // as at start, before the executable changed
+    f.app.state.page = 0;
+    f.ui.frame();
+    f.ui.click("Play game");
+    f.runUntilIdle();
+    EXPECT_EQ(f.app.state.notice, "Build is missing or changed");
+    f.ui.frame();
+    EXPECT_TRUE(f.ui.shows("Setup required"));
+    EXPECT_TRUE(f.ui.item("Play game").disabled());
+}
+
+TEST(LauncherFrame, AGameThatFailsAfterTheSaveLeavesNothingUnsaved) {
+    FrameFixture f;
+    fs::copy_file(ACTIONS_FIXTURES "/game.sh", f.scratch.path / "game-source");
+    test_files::put(f.scratch.path / "game-exit-code", "3\n");
+    f.startSetup("install");
+    f.runUntilIdle();
+    ASSERT_TRUE(f.app.state.buildReady) << f.app.state.notice;
+
+    f.app.state.dirty = true;
+    f.app.state.page = 0;
+    f.ui.frame();
+    f.ui.click("Play game");
+    f.runUntilIdle();
+    EXPECT_EQ(f.app.state.notice, "Process exited with code 3. See " + f.ws + "/launcher-process.log");
+    EXPECT_FALSE(f.app.state.dirty) << "the files were written before the game ran";
+    f.events.push_back(closeEvent());
+    f.ui.frame();
+    EXPECT_FALSE(f.app.keepRunning()) << "nothing to ask about";
+}
+
+// A value typed into a field is taken when its edit ends; a close while it
+// is being typed ends the edit first, as Enter would.
+TEST(LauncherFrame, ClosingWhileTypingKeepsTheTypedValue) {
+    {
+        SCOPED_TRACE("a cheat's value");
+        FrameFixture f;
+        f.app.stores.cheats = launcher::parseCheats("[Max HP]\nOptionRange = 1:9999\n8009C6E4 ????\n");
+        f.app.stores.cheats.entries[0].enabled = true;
+        f.app.state.page = 4;
+        f.ui.frame(2);
+        f.ui.click("##value");
+        f.ui.type("77");
+        ASSERT_FALSE(f.app.state.dirty) << "nothing is taken while typing";
+        f.events.push_back(closeEvent());
+        f.ui.frame(2);
+        EXPECT_EQ(f.app.stores.cheats.entries[0].value, 77u);
+        EXPECT_TRUE(f.app.keepRunning());
+        EXPECT_TRUE(f.ui.shows("Save your settings before closing?")) << f.ui.text();
+        f.ui.click("Save and close");
+        EXPECT_TRUE(f.framesUntilClosed(60));
+        EXPECT_EQ(test_files::slurp(f.scratch.path / "build-release/cheats_enabled.txt"), "Max HP\t77\n");
+    }
+    {
+        SCOPED_TRACE("a slider's typed value");
+        FrameFixture f;
+        f.app.state.page = 1;
+        f.ui.frame(2);
+        f.ui.ctrlClick("Resolution scale");
+        f.ui.press(ImGuiKey_A, true);
+        f.ui.type("5");
+        f.events.push_back(closeEvent());
+        f.ui.frame(2);
+        EXPECT_EQ(f.app.stores.settings.supersampling, 5);
+        EXPECT_TRUE(f.ui.shows("Save your settings before closing?")) << f.ui.text();
+        f.ui.click("Save and close");
+        EXPECT_TRUE(f.framesUntilClosed(60));
+        EXPECT_NE(test_files::slurp(f.scratch.path / "build-release/settings.toml").find("supersampling = 5"),
+                  std::string::npos);
+    }
+}
+
+// With the window behind another, the loop sleeps with no timed wake; the
+// runner's event wakes it and the next frame takes the completion.
+TEST(LauncherFrame, AFinishedActionWakesTheSleepingLoopForOneFrame) {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS)) << SDL_GetError();
+    {
+        FrameFixture f;
+        std::uint32_t const wake = SDL_RegisterEvents(1);
+        f.runner.wake = [wake] {
+            SDL_Event event{};
+            event.type = wake;
+            SDL_PushEvent(&event);
+        };
+        f.app.wakeEventType = wake;
+        f.app.focused = false;
+        test_files::put(f.scratch.path / "game-source", "#!/bin/sh\nexit 0\n");
+        f.hold();
+        f.startSetup("install");
+        f.ui.frame();
+        ASSERT_TRUE(f.app.busy());
+        std::thread release([&f] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            f.release();
+        });
+
+        launcher::FramePacer pacer;
+        pacer.sawEvent(0);
+        for (int i = 0; i < launcher::FramePacer::settleFrames; ++i) pacer.drewFrame();
+        int wakes = 0;
+        while (f.app.busy() && wakes < 50) {
+            launcher::PaceState pace;
+            pace.busy = true;
+            pace.focused = f.app.focused;
+            pace.animating = f.app.animating();
+            pace.progressPollMs = -1; // the test's log clock always allows a read
+            ASSERT_EQ(pacer.waitMs(pace, 60'000), -1) << "a timed wake";
+            SDL_Event event;
+            ASSERT_TRUE(SDL_WaitEventTimeout(&event, 30'000)) << "no event from the runner";
+            ++wakes;
+            bool finished = false;
+            {
+                std::lock_guard lock(f.runner.mutex);
+                finished = f.runner.finished;
+            }
+            f.events.push_back(event);
+            f.ui.frame();
+            if (finished) {
+                EXPECT_FALSE(f.app.busy()) << "the frame after the completion's event took it";
+            }
+        }
+        release.join();
+        EXPECT_FALSE(f.app.busy());
+        EXPECT_EQ(f.app.state.notice, "Disc setup complete.");
+    }
+    SDL_Quit();
 }
