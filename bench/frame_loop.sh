@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Processor use of the launcher under Xvfb, idle on the demo workspace and
-# while the stand-in game runs, and the time from a mouse press to the swap
+# Processor use of the launcher under Xvfb, idle on the demo workspace, while
+# the stand-in game runs with the launcher focused and while another window
+# has the focus (as the game's would), and the time from a mouse press to the swap
 # of the frame that handled it: the waiting frame loop beside the loop that
 # draws every frame, in one run.
 #   CPU_SECONDS=N   length of each processor measurement (default 10)
@@ -30,7 +31,7 @@ cpu_percent() { # PID SECONDS: processor time over wall time, in % of one core
 measure() { # NAME BINARY
   local name=$1 bin=$2 ws="$work/ws-$1"
   rm -rf "$ws"; cp -r "$work/template" "$ws"
-  DUSKMERE_STANDIN_GAME_SECONDS=$((seconds + 5)) "$bin" --python "$(command -v python3)" \
+  DUSKMERE_STANDIN_GAME_SECONDS=$((2 * seconds + 8)) "$bin" --python "$(command -v python3)" \
     --backend "$PWD/build/standins/setup_backend.py" --workspace "$ws" > "$work/$name.out" &
   local pid=$!
   local wid; wid=$(xdotool search --sync --onlyvisible --name '^Duskmere$' | head -n1)
@@ -51,15 +52,24 @@ measure() { # NAME BINARY
   sleep 1
   [ -f "$ws/standin-game-report.txt" ] || echo "warning: the game did not start for $name"
   local playing; playing=$(cpu_percent "$pid" "$seconds")
+  # Another window takes the focus, as the game's window does when it opens.
+  xmessage -geometry +700+500 "another window" &
+  local other=$!
+  xdotool windowfocus --sync "$(xdotool search --sync --onlyvisible --class xmessage | head -n1)"
+  sleep 1
+  local behind; behind=$(cpu_percent "$pid" "$seconds")
+  kill "$other"
   # Closing is refused while the game runs; wait for it to end.
   while pgrep -f "$ws/build-release/DuskmereGame" >/dev/null; do sleep 0.2; done
   sleep 0.5
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
-  printf '%-12s idle %6s%%   game running %6s%%   press to frame %s\n' "$name" "$idle" "$playing" "$latency"
+  printf '%-12s idle %6s%%   game running %6s%%   behind another window %6s%%   press to frame %s\n' \
+    "$name" "$idle" "$playing" "$behind" "$latency"
 }
 measure always-draw build/app/duskmere-launcher-always-draw
 measure waiting build/app/duskmere-launcher-latency
-echo "(processor use in % of one core over ${seconds} s each; goal for the waiting loop: at most 1%)"
+echo "(processor use in % of one core over ${seconds} s each; goals for the waiting loop: idle 0%," \
+  "game running at most 1%, behind another window at most 0.2%)"
 INSIDE
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}"

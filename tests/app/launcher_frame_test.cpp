@@ -533,7 +533,9 @@ TEST(LauncherFrame, CancelSetupStopsTheBackendAndAllItStartedWithoutStallingTheF
         }
         double const took = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count();
         ASSERT_FALSE(f.app.busy());
-        EXPECT_LE(took, 6.0);
+        // SIGTERM reaches a backend that listens although the worker that
+        // started it keeps SIGTERM for the frame loop.
+        EXPECT_LE(took, std::string(mode) == "obey" ? 2.0 : 6.0);
         EXPECT_LT(slowest, 0.1) << "a frame waited for the backend";
         EXPECT_EQ(f.app.state.notice, "Setup cancelled.\nSetup details: " + f.ws + "/launcher-actions.log");
         EXPECT_FALSE(launcher::process_detail::groupAlive(group));
@@ -656,6 +658,20 @@ TEST(LauncherFrame, ClosingWhileTypingKeepsTheTypedValue) {
         f.ui.click("Save and close");
         EXPECT_TRUE(f.framesUntilClosed(60));
         EXPECT_EQ(test_files::slurp(f.scratch.path / "build-release/cheats_enabled.txt"), "Max HP\t77\n");
+    }
+    {
+        SCOPED_TRACE("a switch of page");
+        FrameFixture f;
+        f.app.stores.cheats = launcher::parseCheats("[Max HP]\nOptionRange = 1:9999\n8009C6E4 ????\n");
+        f.app.stores.cheats.entries[0].enabled = true;
+        f.app.state.page = 4;
+        f.ui.frame(2);
+        f.ui.click("##value");
+        f.ui.type("77");
+        f.ui.click("Graphics");
+        EXPECT_EQ(f.app.state.page, 1);
+        EXPECT_EQ(f.app.stores.cheats.entries[0].value, 77u);
+        EXPECT_TRUE(f.app.state.dirty);
     }
     {
         SCOPED_TRACE("a slider's typed value");
