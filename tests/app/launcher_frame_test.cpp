@@ -637,18 +637,23 @@ TEST(LauncherFrame, AGameThatFailsAfterTheSaveLeavesNothingUnsaved) {
     EXPECT_FALSE(f.app.keepRunning()) << "nothing to ask about";
 }
 
+// Leaves `value` typed into a ticked cheat's value field, still being edited.
+void typeCheatValue(FrameFixture& f, std::string const& value) {
+    f.app.stores.cheats = launcher::parseCheats("[Max HP]\nOptionRange = 1:9999\n8009C6E4 ????\n");
+    f.app.stores.cheats.entries[0].enabled = true;
+    f.app.state.page = 4;
+    f.ui.frame(2);
+    f.ui.click("##value");
+    f.ui.type(value);
+}
+
 // A value typed into a field is taken when its edit ends; a close while it
 // is being typed ends the edit first, as Enter would.
 TEST(LauncherFrame, ClosingWhileTypingKeepsTheTypedValue) {
     {
         SCOPED_TRACE("a cheat's value");
         FrameFixture f;
-        f.app.stores.cheats = launcher::parseCheats("[Max HP]\nOptionRange = 1:9999\n8009C6E4 ????\n");
-        f.app.stores.cheats.entries[0].enabled = true;
-        f.app.state.page = 4;
-        f.ui.frame(2);
-        f.ui.click("##value");
-        f.ui.type("77");
+        typeCheatValue(f, "77");
         ASSERT_FALSE(f.app.state.dirty) << "nothing is taken while typing";
         f.events.push_back(closeEvent());
         f.ui.frame(2);
@@ -662,12 +667,7 @@ TEST(LauncherFrame, ClosingWhileTypingKeepsTheTypedValue) {
     {
         SCOPED_TRACE("a switch of page");
         FrameFixture f;
-        f.app.stores.cheats = launcher::parseCheats("[Max HP]\nOptionRange = 1:9999\n8009C6E4 ????\n");
-        f.app.stores.cheats.entries[0].enabled = true;
-        f.app.state.page = 4;
-        f.ui.frame(2);
-        f.ui.click("##value");
-        f.ui.type("77");
+        typeCheatValue(f, "77");
         f.ui.click("Graphics");
         EXPECT_EQ(f.app.state.page, 1);
         EXPECT_EQ(f.app.stores.cheats.entries[0].value, 77u);
