@@ -203,10 +203,11 @@ int waitFor(pid_t pid, int logFd, ChildControl* control) {
                 control->outputGrew();
             }
         }
-        // Without a pid descriptor (an old kernel, a strict sandbox) the
-        // exit is noticed by looking again every 50 ms.
+        // Without a pid descriptor (an old kernel, a strict sandbox) or an
+        // event descriptor, the exit or the cancel is noticed by looking
+        // again every 50 ms.
         int timeout = watchOutput ? ChildControl::outputIntervalMs : -1;
-        if (pidFd.get() < 0) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+        if (pidFd.get() < 0 || control->wakeDescriptor() < 0) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
         pollfd watch[2] = {{control->wakeDescriptor(), POLLIN, 0}, {pidFd.get(), POLLIN, 0}};
         ::poll(watch, pidFd.get() >= 0 ? 2 : 1, timeout);
     }
