@@ -124,14 +124,10 @@ bool drawSetupRow(BusyStatus const& busy) {
     float const barWidth =
         std::max(ImGui::GetContentRegionAvail().x - buttonWidth - elapsedWidth - style.ItemSpacing.x * 2.0f,
                  ImGui::GetFontSize() * 4.0f);
-    // The library's bar is the dark set's orange; the launcher's accents are
-    // the sliders' grey-green.
-    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, style.Colors[ImGuiCol_SliderGrab]);
     if (busy.fraction < 0.0f)
         ImGui::ProgressBar(-0.75f * static_cast<float>(busy.ellipsisTime), ImVec2(barWidth, 0.0f), "");
     else
         ImGui::ProgressBar(busy.fraction, ImVec2(barWidth, 0.0f));
-    ImGui::PopStyleColor();
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextDisabled("%s", elapsed.c_str());
