@@ -64,7 +64,7 @@ start_slow_setup 1
 text=$(read_text FOOTER "$art/2-bar.png")
 grep -Eq "1 ?/ ?6" <<<"$text" || fail "no stage in: $text"
 grep -Eq "17 ?%" <<<"$text" || fail "no bar share in: $text"
-grep -Eq "[0-9]:[0-9]{2}" <<<"$text" || fail "no elapsed time in: $text"
+grep -Eq ":[0-9]{2} *Cancel setup" <<<"$text" || fail "no elapsed time in: $text" # OCR misreads its first digit
 click_text FOOTER "Cancel setup"
 wait_text FOOTER "Setup cancelled" 15 3-cancelled
 wait_group_gone "$backend" 5 || fail "a backend process survived the cancel"
