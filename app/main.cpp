@@ -35,6 +35,21 @@ int showErrorDialog(std::string const& message) {
     return 1;
 }
 
+// Fits the scaled window into the usable area of the display it opened on
+// and centres it there.
+void placeWindow(SDL_Window* window, launcher::WindowMetrics const& metrics) {
+    launcher::ScreenArea usable;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(SDL_GetDisplayForWindow(window), &bounds))
+        usable = {bounds.x, bounds.y, bounds.w, bounds.h};
+    launcher::WindowBorders borders;
+    if (!SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right)) borders = {};
+    launcher::WindowPlacement const place = launcher::placeWindow(metrics, usable, borders);
+    SDL_SetWindowMinimumSize(window, place.minWidth, place.minHeight);
+    SDL_SetWindowSize(window, place.width, place.height);
+    if (usable.width > 0) SDL_SetWindowPosition(window, place.x, place.y);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,8 +132,7 @@ int main(int argc, char** argv) {
 
     launcher::WindowMetrics const metrics =
         launcher::windowMetrics(SDL_GetWindowDisplayScale(window), SDL_GetWindowPixelDensity(window));
-    SDL_SetWindowMinimumSize(window, metrics.minWidth, metrics.minHeight);
-    SDL_SetWindowSize(window, metrics.width, metrics.height);
+    placeWindow(window, metrics);
     launcher::styleLauncher(metrics.uiScale);
     ImFontConfig font;
     font.SizePixels = metrics.fontPixels;

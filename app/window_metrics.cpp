@@ -21,3 +21,25 @@ WindowMetrics windowMetrics(float displayScale, float pixelDensity) {
 }
 
 } // namespace launcher
+
+namespace launcher {
+
+WindowPlacement placeWindow(WindowMetrics const& metrics, ScreenArea usable, WindowBorders borders) {
+    WindowPlacement p{0, 0, metrics.width, metrics.height, metrics.minWidth, metrics.minHeight};
+    if (usable.width <= 0 || usable.height <= 0) return p;
+    // Negative borders are never meant; a frame wider than the screen leaves
+    // at least one pixel of window.
+    int const frameWidth = std::max(0, borders.left) + std::max(0, borders.right);
+    int const frameHeight = std::max(0, borders.top) + std::max(0, borders.bottom);
+    int const roomWidth = std::max(1, usable.width - frameWidth);
+    int const roomHeight = std::max(1, usable.height - frameHeight);
+    p.width = std::min(p.width, roomWidth);
+    p.height = std::min(p.height, roomHeight);
+    p.minWidth = std::min(p.minWidth, roomWidth);
+    p.minHeight = std::min(p.minHeight, roomHeight);
+    p.x = usable.x + (usable.width - (p.width + frameWidth)) / 2 + std::max(0, borders.left);
+    p.y = usable.y + (usable.height - (p.height + frameHeight)) / 2 + std::max(0, borders.top);
+    return p;
+}
+
+} // namespace launcher

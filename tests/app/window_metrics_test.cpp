@@ -37,3 +37,44 @@ TEST(WindowMetrics, ScaleWindowAndFont) {
         EXPECT_FLOAT_EQ(m.fontPixels * m.fontGlobalScale, 17.0f * m.uiScale) << where;
     }
 }
+
+TEST(WindowMetrics, PlacementFitsTheUsableAreaAndCentresOnIt) {
+    struct Case {
+        char const* what;
+        float displayScale;
+        launcher::ScreenArea usable;
+        launcher::WindowBorders borders;
+        launcher::WindowPlacement expected;
+    };
+    Case const cases[] = {
+        {"scale 1 on 1280x800: the usual sizes, centred", 1.0f, {0, 0, 1280, 800}, {}, {160, 50, 960, 700, 760, 600}},
+        {"scale 1.5 on 1920x1080: fits, centred instead of grown down",
+         1.5f,
+         {0, 0, 1920, 1080},
+         {},
+         {240, 15, 1440, 1050, 1140, 900}},
+        {"scale 2 on 1600x1200: shrunk to the screen", 2.0f, {0, 0, 1600, 1200}, {}, {0, 0, 1600, 1200, 1520, 1200}},
+        {"scale 2 on 1280x800: below the minimum, since nothing larger fits",
+         2.0f,
+         {0, 0, 1280, 800},
+         {},
+         {0, 0, 1280, 800, 1280, 800}},
+        {"a panel and a title bar take their share",
+         1.5f,
+         {0, 32, 1920, 1048},
+         {30, 2, 2, 2},
+         {240, 32 + 30, 1440, 1048 - 32, 1140, 900}},
+        {"second display to the right", 1.0f, {1920, 0, 2560, 1440}, {}, {1920 + 800, 370, 960, 700, 760, 600}},
+        {"odd leftover splits downward", 1.0f, {0, 0, 1281, 801}, {}, {160, 50, 960, 700, 760, 600}},
+        {"display unknown: the sizes stay", 2.0f, {0, 0, 0, 0}, {}, {0, 0, 1920, 1400, 1520, 1200}},
+    };
+    for (auto const& c : cases) {
+        auto const p = launcher::placeWindow(launcher::windowMetrics(c.displayScale, 1.0f), c.usable, c.borders);
+        EXPECT_EQ(p.x, c.expected.x) << c.what;
+        EXPECT_EQ(p.y, c.expected.y) << c.what;
+        EXPECT_EQ(p.width, c.expected.width) << c.what;
+        EXPECT_EQ(p.height, c.expected.height) << c.what;
+        EXPECT_EQ(p.minWidth, c.expected.minWidth) << c.what;
+        EXPECT_EQ(p.minHeight, c.expected.minHeight) << c.what;
+    }
+}
