@@ -34,41 +34,8 @@ done
 python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' \
     "$prefix/share/icons/hicolor/scalable/apps/duskmere-launcher.svg" || fail "the scalable icon is not well-formed"
 
-# The command line as a desktop would run it: the string escapes of the
-# value, then the quoting rules of the Exec key, then %% for a percent sign.
-mapfile -d '' args < <(python3 - "$entry" <<'PY'
-import sys
-value = None
-for line in open(sys.argv[1], encoding="utf-8"):
-    if line.startswith("Exec="):
-        value = line[5:].rstrip("\n")
-escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
-text, i = "", 0
-while i < len(value):
-    if value[i] == "\\":
-        text += escapes[value[i + 1]]; i += 2
-    else:
-        text += value[i]; i += 1
-args, arg, quoted, started, i = [], "", False, False, 0
-while i < len(text):
-    c = text[i]
-    if quoted and c == "\\" and text[i + 1] in '"`$\\':
-        arg += text[i + 1]; i += 2; continue
-    if c == '"':
-        quoted, started = not quoted, True
-    elif c == " " and not quoted:
-        if started: args.append(arg)
-        arg, started = "", False
-    else:
-        arg += c; started = True
-    i += 1
-assert not quoted, "unterminated quote"
-if started: args.append(arg)
-for a in args:
-    assert "%" not in a.replace("%%", ""), "field code in " + a
-    sys.stdout.write(a.replace("%%", "%") + "\0")
-PY
-)
+# The command line as a desktop would run it.
+mapfile -d '' args < <(python3 "$(dirname "$0")/desktop_exec.py" "$entry")
 [ -n "$backend" ] || backend="$prefix/libexec/duskmere-launcher/setup_backend.py"
 [ -n "$workspace" ] || workspace="$prefix/share/duskmere-launcher/demo-workspace"
 case $backend in /*) ;; *) backend="$prefix/$backend" ;; esac

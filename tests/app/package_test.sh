@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the packages with cpack, checks the .deb with lintian, installs it on
+# this machine with apt, starts the installed launcher through its desktop
+# entry under Xvfb, purges it again and checks that the machine's packages
+# are as they were. The .tar.gz is unpacked somewhere else and its demo
+# started from there, to show that it runs wherever it is unpacked.
+#
+#   package_test.sh BUILD_DIR ARTEFACTS
+#
+# Needs root (apt) and changes nothing that it does not undo; exits 77
+# (skipped) without root or where the package is already installed.
+set -euo pipefail
+build=$(realpath "$1") art=$2
+here=$(cd "$(dirname "$0")" && pwd)
+name=duskmere-launcher
+
+for tool in cpack lintian apt-get dpkg-query desktop-file-validate xvfb-run xdotool import flock; do
+    command -v $tool >/dev/null || { echo "$tool is missing (scripts/bootstrap.sh installs it)"; exit 1; }
+done
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIPPED: installing the package with apt needs root"; exit 77
+fi
+mkdir -p "$art"
+work=$(mktemp -d)
+installed=""
+cleanup() {
+    [ -z "$installed" ] || apt-get purge -y -qq -o DPkg::Lock::Timeout=300 $name >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+. "$here/e2e_lib.sh"
+
+# Other checkouts on this machine may run this test too: one at a time.
+exec 9>/tmp/duskmere-package-test.lock
+flock -w 600 9 || fail "another package test holds the lock"
+if dpkg-query -W -f '${Status}' $name 2>/dev/null | grep -q installed; then
+    echo "SKIPPED: $name is already installed here; this test would remove it"; exit 77
+fi
+
+echo "== cpack"
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/out/*.deb) tgz=$(ls "$work"/out/*.tar.gz)
+dpkg-deb -f "$deb" Depends
+
+echo "== lintian"
+status=0
+lintian --no-cfg --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$status" = 0 ] || fail "lintian reports errors"
+
+echo "== apt install"
+dpkg-query -W -f '${Package} ${Version} ${Status}\n' | sort >"$work/before"
+# apt would fetch what is missing; here everything must already be present,
+# or the purge below could not leave the machine as it was.
+apt-get install -s "$deb" >"$work/simulate" 2>&1 || { cat "$work/simulate"; fail "apt cannot install the package"; }
+others=$(awk '$1 == "Inst" && $2 != "'$name'" { print $2 }' "$work/simulate")
+[ -z "$others" ] || fail "the package would also install: $others (install them first: apt-get install $others)"
+installed=1
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt install failed"; }
+dpkg-query -L $name >"$work/files"
+entry=/usr/share/applications/$name.desktop
+desktop-file-validate "$entry" || fail "the installed desktop entry does not validate"
+
+echo "== start through the desktop entry, and from the unpacked archive"
+mapfile -d '' args < <(python3 "$here/desktop_exec.py" "$entry")
+printf '[%s] ' "${args[@]}"; echo
+mkdir -p "$work/unpacked/some where"
+tar -xzf "$tgz" -C "$work/unpacked/some where"
+relocated=("$work/unpacked/some where/usr/local/libexec/$name/start-demo")
+printf '%s\0' "${args[@]}" >"$work/entry-args"
+printf '%s\0' "${relocated[@]}" >"$work/archive-args"
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+work=$1 here=$2 art=$3
+. "$here/e2e_lib.sh"
+for run in entry archive; do
+    mapfile -d '' args <"$work/$run-args"
+    # A player of their own: the demo workspace goes into this home.
+    home="$work/home-$run"
+    mkdir -p "$home"
+    env -u XDG_DATA_HOME HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${args[@]}" \
+        >"$work/$run.log" 2>&1 &
+    pid=$!
+    wid=$(wait_window 60 --name '^Duskmere$') || { cat "$work/$run.log"; fail "$run: no launcher window"; }
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    WX=$X WY=$Y
+    wait_text NAV "Setup required" 30 "package-$run"
+    [ -r "$home/.local/share/duskmere-launcher/demo-workspace/game.toml" ] ||
+        fail "$run: the demo workspace was not made in the player's home"
+    stop
+    echo "$run: the window opened on the player's demo workspace and closed with status 0"
+done
+INSIDE
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inside.sh" "$work" "$here" "$art"
+
+echo "== apt purge"
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 $name >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt purge failed"; }
+installed=""
+dpkg-query -W -f '${Package} ${Version} ${Status}\n' | sort >"$work/after"
+diff "$work/before" "$work/after" || fail "the machine's packages differ after the purge"
+left=""
+while read -r path; do
+    # Shared folders such as /usr/share/icons stay; the package's own go.
+    if [ -f "$path" ] || [ -L "$path" ] || { [ -d "$path" ] && [[ $path == */$name* ]]; }; then
+        left+=" $path"
+    fi
+done <"$work/files"
+[ -z "$left" ] || fail "left behind:$left"
+echo "installed, started and purged; nothing left behind"
