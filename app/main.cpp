@@ -4,6 +4,7 @@
 #include "actions/setup_progress.hpp"
 #include "artwork.hpp"
 #include "command_line.hpp"
+#include "fonts.hpp"
 #include "frame_pacing.hpp"
 #include "frame_probe.hpp"
 #include "launcher.hpp"
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
             return pixels;
         });
 
+    // Asking fontconfig reads its caches, so that too runs meanwhile.
+    std::future<std::vector<launcher::FontFile>> fontSearch = std::async(std::launch::async, launcher::fallbackFonts);
+
     // Left to itself SDL 3.2 runs Wayland sessions through XWayland (blurry at
     // fractional scales) unless the compositor offers fifo-v1, which few do.
     // Without a Wayland display named in the environment, trying Wayland first
@@ -137,6 +141,9 @@ int main(int argc, char** argv) {
     ImFontConfig font;
     font.SizePixels = metrics.fontPixels;
     io.Fonts->AddFontDefault(&font);
+    // Declared after the context and destroyed after it: the atlas reads the mapped files.
+    launcher::FallbackFonts fallbackFonts;
+    fallbackFonts.merge(*io.Fonts, fontSearch.get());
     io.FontGlobalScale = metrics.fontGlobalScale;
 
     ImGui_ImplSDL3_InitForOpenGL(window, glContext);

@@ -39,6 +39,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "usr/${private_libdir}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "python3, libwayland-client0, libwayland-egl1, libwayland-cursor0, libxkbcommon0, libdecor-0-0, libdecor-0-plugin-1-cairo, libx11-6, libxext6, libxrandr2, libxcursor1, libxi6, libxss1, libxfixes3, libegl1, libgl1")
+# Fallback fonts for text in other scripts (fontconfig itself comes with
+# the linked libraries).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-noto-cjk")
 
 # What Debian asks of every package: a copyright file and a changelog.
 set(doc_dir ${CMAKE_CURRENT_BINARY_DIR}/doc)
