@@ -7,6 +7,7 @@
 #include "settings/audio_page.hpp"
 #include "settings/graphics_page.hpp"
 #include "setup_page.hpp"
+#include "ui/gamepad.hpp"
 
 #include <imgui.h>
 
@@ -160,16 +161,37 @@ void Launcher::drawPage() {
     markChanged(changed);
 }
 
+void Launcher::handlePadButtons() {
+    context.padInput = padUsedLast(context.padInput);
+    // A combo's list or the modal has the pad's attention; B closes those.
+    if (ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) return;
+    if (capture.armed() && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) capture.cancel();
+    int const pages = static_cast<int>(pageLabels.size());
+    if (padPressed(ImGuiKey_GamepadL1)) state.page = (state.page + pages - 1) % pages;
+    if (padPressed(ImGuiKey_GamepadR1)) state.page = (state.page + 1) % pages;
+    // What "Play game" would do, from any page, while it is enabled.
+    if (padPressed(ImGuiKey_GamepadStart) && state.preferencesLoaded && state.buildReady && !inert())
+        startAction("play", {});
+}
+
 void Launcher::draw() {
+    handlePadButtons();
+    PageContext frameContext = context;
+    if (context.padInput) {
+        frameContext.navigationHeight -= padHintsHeight();
+        frameContext.contentHeight -= padHintsHeight();
+    }
     beginLauncherWindow();
     drawHeader();
-    drawNavigation(state, context);
+    drawNavigation(state, frameContext);
     bool const contentInert = inert();
-    beginContent(context, contentInert, state.page != pageShown);
+    frameContext.focusFirstControl = context.padInput && state.page != pageShown;
+    beginContent(frameContext, contentInert, state.page != pageShown);
     pageShown = state.page;
     if (state.page != 3) capture.otherPageShown();
     drawPage();
     endContent(contentInert);
+    if (context.padInput) drawPadHints();
     std::string const label = snapshotBusy ? busyLabel() : std::string();
     if (drawFooter(state, snapshotBusy ? label.c_str() : nullptr, saveEnabled())) startAction("save", {});
     endLauncherWindow();
@@ -191,7 +213,7 @@ void Launcher::drawUnsavedChanges() {
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Cancel")) ImGui::CloseCurrentPopup();
+    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 

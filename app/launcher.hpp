@@ -63,6 +63,9 @@ private:
     void markChanged(bool changed);
     void collectCompletion();
     void importChosenCheatFile();
+    // The pad's own buttons: shoulders for the pages, Start to play, B to
+    // cancel a key capture.
+    void handlePadButtons();
     void drawPage();
     void drawUnsavedChanges();
 

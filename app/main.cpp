@@ -7,9 +7,11 @@
 #include "frame_pacing.hpp"
 #include "frame_probe.hpp"
 #include "launcher.hpp"
+#include "pad_polling.hpp"
 #include "startup.hpp"
 #include "ui/page_context.hpp"
 #include "ui/style.hpp"
+#include "video_driver.hpp"
 #include "window_metrics.hpp"
 
 #include <SDL3/SDL.h>
@@ -71,15 +73,14 @@ int main(int argc, char** argv) {
             return pixels;
         });
 
-    // Left to itself SDL 3.2 runs Wayland sessions through XWayland (blurry at
-    // fractional scales) unless the compositor offers fifo-v1, which few do.
-    // Without a Wayland display named in the environment, trying Wayland first
-    // only loads its libraries and fails to connect, which X11 desktops would
-    // pay at every start; Wayland stays the fallback there.
-    // A user's SDL_VIDEO_DRIVER still takes precedence over this hint.
     bool const waylandSession = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
-    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, waylandSession ? "wayland,x11" : "x11,wayland");
-    if (!SDL_Init(SDL_INIT_VIDEO)) {
+    char const* const steamDeck = std::getenv("SteamDeck");
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER,
+                launcher::videoDriverOrder(waylandSession,
+                                           steamDeck != nullptr && *steamDeck != 0 && std::string(steamDeck) != "0",
+                                           std::getenv("DISPLAY") != nullptr));
+    launcher::takeOverPadPolling();
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;
     }
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
 
     launcher::WindowMetrics const metrics =
         launcher::windowMetrics(SDL_GetWindowDisplayScale(window), SDL_GetWindowPixelDensity(window));
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
     io.FontGlobalScale = metrics.fontGlobalScale;
 
     ImGui_ImplSDL3_InitForOpenGL(window, glContext);
+    // Every connected pad drives the launcher, not only the first one found.
+    ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
     ImGui_ImplOpenGL3_Init("#version 330");
 
     {
@@ -161,7 +164,7 @@ int main(int argc, char** argv) {
             int const wait = pacer.waitMs(pace, SDL_GetTicks());
 #endif
             SDL_Event event;
-            bool input = wait != 0 && SDL_WaitEventTimeout(&event, wait);
+            bool input = wait != 0 && launcher::waitEventReadingPads(window, event, wait);
             if (input) {
                 latency.event(event);
                 if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
