@@ -168,6 +168,15 @@ TEST(Gamepad, APageOpenedByPadFocusesItsFirstControl) {
     EXPECT_EQ(f.ui.padFocus()->id, f.ui.item("Play game").id);
 }
 
+TEST(Gamepad, MainButtonsShowUnscrolledOnAHandheldScreenWithTheHints) {
+    PadFixture f;
+    f.ui.pad(ImGuiKey_GamepadL1);
+    EXPECT_TRUE(f.ui.shows(launcher::padHints));
+    EXPECT_TRUE(f.ui.item("Install game").visible);
+    f.ui.pad(ImGuiKey_GamepadR1);
+    EXPECT_TRUE(f.ui.item("Play game").visible);
+}
+
 TEST(Gamepad, HintsShowWhileThePadWasLastUsed) {
     PadFixture f;
     EXPECT_FALSE(f.ui.shows(launcher::padHints));

@@ -4,13 +4,16 @@
 #include "app/launcher.hpp"
 #include "app/pad_polling.hpp"
 #include "tests/support/test_files.hpp"
+#include "ui/style.hpp"
 
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_opengl.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
+#include <stb/stb_image_write.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,6 +53,10 @@ struct RealFrame {
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        launcher::styleLauncher(1.0f);
+        ImFontConfig font;
+        font.SizePixels = 17.0f;
+        io.Fonts->AddFontDefault(&font);
         ImGui_ImplSDL3_InitForOpenGL(window, gl);
         ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
         ImGui_ImplOpenGL3_Init("#version 330");
@@ -198,6 +205,49 @@ TEST(PadThroughSdl, DrivesTheLauncherAndSurvivesUnplugging) {
     f.app->state.buildReady = true;
     f.press(SDL_GAMEPAD_BUTTON_START);
     EXPECT_TRUE(f.until([&] { return f.app->state.notice == "Build is missing or changed"; })) << f.app->state.notice;
+}
+
+// The window's pixels as a PNG in `directory`.
+void screenshot(SDL_Window* window, fs::path const& file) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    fs::create_directories(file.parent_path());
+    EXPECT_NE(stbi_write_png(file.c_str(), width, height, 3, pixels.data(), width * 3), 0) << file;
+}
+
+TEST(PadThroughSdl, EveryPageWithThePadFocusAtHandheldSize) {
+    char const* directory = std::getenv("PAD_SHOT_DIR");
+    if (directory == nullptr) GTEST_SKIP() << "PAD_SHOT_DIR names no folder for the screenshots";
+    RealFrame f;
+    ASSERT_NE(f.window, nullptr);
+    ASSERT_TRUE(f.until([&] { return f.focused(); }));
+    f.plug();
+    ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));
+    for (int page = 0; page < 6; ++page) {
+        if (page > 0) f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER);
+        ASSERT_EQ(f.app->state.page, page);
+        // Down once: the focus leaves the first control, so it shows moving.
+        f.press(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+        f.frame();
+        // The back buffer of the frame just drawn again, before its swap.
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL3_NewFrame();
+        ImGui::NewFrame();
+        f.app->draw();
+        ImGui::Render();
+        glClearColor(0.065f, 0.073f, 0.082f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        screenshot(f.window, fs::path(directory) / (std::to_string(page) + "-" +
+                                                    launcher::pageLabels[static_cast<std::size_t>(page)] + ".png"));
+        SDL_GL_SwapWindow(f.window);
+    }
 }
 
 // What a stand-in xdg-open first on PATH recorded, one line per call.
