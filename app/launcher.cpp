@@ -162,7 +162,11 @@ void Launcher::drawPage() {
 }
 
 void Launcher::handlePadButtons() {
+    bool const before = context.padInput;
     context.padInput = padUsedLast(context.padInput);
+    // Picked up with nothing focused yet (the launcher just opened, say): the
+    // page's first control, not the window's corner, is where the pad starts.
+    padPickedUp = context.padInput && !before && nothingFocused();
     // A combo's list or the modal has the pad's attention; B closes those.
     if (ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) return;
     if (capture.armed() && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) capture.cancel();
@@ -185,7 +189,7 @@ void Launcher::draw() {
     drawHeader();
     drawNavigation(state, frameContext);
     bool const contentInert = inert();
-    frameContext.focusFirstControl = context.padInput && state.page != pageShown;
+    frameContext.focusFirstControl = context.padInput && (state.page != pageShown || padPickedUp);
     beginContent(frameContext, contentInert, state.page != pageShown);
     pageShown = state.page;
     if (state.page != 3) capture.otherPageShown();

@@ -79,6 +79,7 @@ private:
     bool snapshotBusy = false;
     std::string snapshotAction;
     int pageShown = -1;               // the page the content area showed last frame
+    bool padPickedUp = false;         // the pad's first input, with no control focused
     bool changedDuringAction = false; // an edit the running action's copy lacks
 };
 

@@ -39,6 +39,8 @@ void focusFirstControl() {
     ImGui::GetCurrentContext()->NavHighlightItemUnderNav = true;
 }
 
+bool nothingFocused() { return ImGui::GetFocusID() == 0; }
+
 bool padPressed(int key) {
     if (ImGui::IsAnyItemActive()) return false;
     return ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), false);

@@ -19,6 +19,9 @@ bool padUsedLast(bool previous);
 // the first control that can be used gets the focus, drawn highlighted.
 void focusFirstControl();
 
+// No control has the keyboard or pad focus.
+bool nothingFocused();
+
 // True in the frame `key` went down, for pad buttons pressed with nothing
 // else claiming them (a held slider keeps the shoulders for fine steps).
 bool padPressed(int key);

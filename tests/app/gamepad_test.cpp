@@ -168,6 +168,15 @@ TEST(Gamepad, APageOpenedByPadFocusesItsFirstControl) {
     EXPECT_EQ(f.ui.padFocus()->id, f.ui.item("Play game").id);
 }
 
+TEST(Gamepad, ThePadPickedUpAtLaunchStartsOnThePagesFirstControl) {
+    PadFixture f;
+    f.app.state.buildReady = true;
+    f.ui.frame();
+    f.ui.pad(ImGuiKey_GamepadDpadDown);
+    ASSERT_NE(f.ui.padFocus(), nullptr);
+    EXPECT_EQ(f.ui.padFocus()->id, f.ui.item("Play game").id);
+}
+
 TEST(Gamepad, MainButtonsShowUnscrolledOnAHandheldScreenWithTheHints) {
     PadFixture f;
     f.ui.pad(ImGuiKey_GamepadL1);
