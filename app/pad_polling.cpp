@@ -34,4 +34,14 @@ bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait) {
     }
 }
 
+SDL_JoystickID attachVirtualPad(char const* name) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+    desc.name = name;
+    return SDL_AttachVirtualJoystick(&desc);
+}
+
 } // namespace launcher

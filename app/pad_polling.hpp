@@ -5,6 +5,7 @@
 // the window has the focus; unfocused, the pad belongs to the game.
 
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_joystick.h>
 #include <SDL3/SDL_video.h>
 
 namespace launcher {
@@ -19,6 +20,10 @@ bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait);
 // How long the loop may sleep (`wait` as FramePacer gives it: -1 for until
 // the next event) so that pads are read in time.
 int padWaitMs(int wait, bool focused, bool padsConnected);
+
+// Plugs in an in-process virtual gamepad with every button and axis, for
+// tests and benchmarks on machines without one; 0 when SDL refuses.
+SDL_JoystickID attachVirtualPad(char const* name);
 
 inline constexpr int padPollMs = 16;       // a press shows within a frame or two
 inline constexpr int hotplugPollMs = 1000; // a pad plugged in is noticed within a second

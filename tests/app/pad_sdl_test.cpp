@@ -81,13 +81,7 @@ struct RealFrame {
     }
 
     void plug() {
-        SDL_VirtualJoystickDesc desc;
-        SDL_INIT_INTERFACE(&desc);
-        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-        desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-        desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-        desc.name = "Test pad";
-        pad = SDL_AttachVirtualJoystick(&desc);
+        pad = launcher::attachVirtualPad("Test pad");
         ASSERT_NE(pad, 0u) << SDL_GetError();
         padHandle = SDL_OpenJoystick(pad);
         ASSERT_NE(padHandle, nullptr) << SDL_GetError();
