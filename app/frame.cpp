@@ -1,5 +1,7 @@
 #include "frame.hpp"
 
+#include "ui/gamepad.hpp"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -8,6 +10,16 @@
 #include <cstdlib>
 
 namespace launcher {
+
+namespace {
+
+// With a pad the d-pad crosses from the navigation into the page and back;
+// otherwise each child keeps its own focus, as keyboard users know it.
+ImGuiChildFlags padChildFlags(PageContext const& context) {
+    return context.padInput ? ImGuiChildFlags_NavFlattened : ImGuiChildFlags_None;
+}
+
+} // namespace
 
 void beginLauncherWindow() {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -39,7 +51,7 @@ void drawHeader() {
 }
 
 void drawNavigation(LoopState& state, PageContext const& context) {
-    ImGui::BeginChild("Navigation", ImVec2(context.navigationWidth, context.navigationHeight), ImGuiChildFlags_None);
+    ImGui::BeginChild("Navigation", ImVec2(context.navigationWidth, context.navigationHeight), padChildFlags(context));
     // Entries are taller than their text; the label sits in the middle of its highlight.
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.0f, 0.5f));
     for (int i = 0; i < static_cast<int>(pageLabels.size()); ++i) {
@@ -61,7 +73,9 @@ void beginContent(PageContext const& context, bool inert, bool pageChanged) {
     // All pages share one scrolling child; without this a page would open
     // scrolled as far down as the page shown before it.
     if (pageChanged) ImGui::SetNextWindowScroll(ImVec2(0, 0));
-    ImGui::BeginChild("Content", ImVec2(context.contentWidth, context.contentHeight), ImGuiChildFlags_Borders);
+    ImGui::BeginChild("Content", ImVec2(context.contentWidth, context.contentHeight),
+                      ImGuiChildFlags_Borders | padChildFlags(context));
+    if (context.focusFirstControl) focusFirstControl();
     if (inert) ImGui::BeginDisabled();
 }
 

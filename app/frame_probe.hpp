@@ -98,18 +98,59 @@ struct FrameProbe {
 // Latency benchmark hook (DUSKMERE_LATENCY_PROBE): for each mouse button
 // press, prints the milliseconds from the X server's time of the press to
 // the swap of the first frame that handled it.
+// With DUSKMERE_BENCH_PAD=1 it also plugs in a virtual gamepad at start and,
+// after DUSKMERE_BENCH_PAD_DELAY seconds (default 0), presses its right
+// shoulder 20 times, 300 ms apart, timing each from the press itself.
 #ifdef DUSKMERE_LATENCY_PROBE
+#include "pad_polling.hpp"
+
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_gamepad.h>
+#include <SDL3/SDL_joystick.h>
 #include <SDL3/SDL_timer.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace launcher {
 
 class LatencyProbe {
 public:
+    LatencyProbe() {
+        char const* pad = std::getenv("DUSKMERE_BENCH_PAD");
+        if (pad == nullptr || std::string(pad) != "1") return;
+        SDL_JoystickID const id = attachVirtualPad("Benchmark pad");
+        joystick_ = id != 0 ? SDL_OpenJoystick(id) : nullptr;
+        if (joystick_ == nullptr) return;
+        char const* delay = std::getenv("DUSKMERE_BENCH_PAD_DELAY");
+        int const delaySeconds = delay != nullptr ? std::atoi(delay) : 0;
+        presser_ = std::thread([this, delaySeconds] {
+            std::this_thread::sleep_for(std::chrono::seconds(delaySeconds));
+            for (int i = 0; i < 20 && !stop_; ++i) {
+                padPressNs_ = SDL_GetTicksNS();
+                SDL_SetJoystickVirtualButton(joystick_, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                SDL_SetJoystickVirtualButton(joystick_, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+    }
+    ~LatencyProbe() {
+        stop_ = true;
+        if (presser_.joinable()) presser_.join();
+        if (joystick_ != nullptr) SDL_CloseJoystick(joystick_);
+    }
+    LatencyProbe(LatencyProbe const&) = delete;
+    LatencyProbe& operator=(LatencyProbe const&) = delete;
+
     void event(SDL_Event const& e) {
-        if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN && pending_ == 0) pending_ = e.common.timestamp;
+        if (pending_ != 0) return;
+        if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN) pending_ = e.common.timestamp;
+        if (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN) pending_ = padPressNs_;
     }
     void presented() {
         if (pending_ == 0) return;
@@ -120,6 +161,10 @@ public:
 
 private:
     Uint64 pending_ = 0;
+    SDL_Joystick* joystick_ = nullptr;
+    std::thread presser_;
+    std::atomic<bool> stop_{false};
+    std::atomic<Uint64> padPressNs_{0};
 };
 
 } // namespace launcher

@@ -6,6 +6,7 @@
 #include "settings/audio_page.hpp"
 #include "settings/graphics_page.hpp"
 #include "setup_page.hpp"
+#include "ui/gamepad.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -223,7 +224,25 @@ void Launcher::drawPage() {
     markChanged(changed);
 }
 
+void Launcher::handlePadButtons() {
+    bool const before = context.padInput;
+    context.padInput = padUsedLast(context.padInput);
+    // Picked up with nothing focused yet (the launcher just opened, say): the
+    // page's first control, not the window's corner, is where the pad starts.
+    padPickedUp = context.padInput && !before && nothingFocused();
+    // A combo's list or the modal has the pad's attention; B closes those.
+    if (ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) return;
+    if (capture.armed() && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) capture.cancel();
+    int const pages = static_cast<int>(pageLabels.size());
+    if (padPressed(ImGuiKey_GamepadL1)) state.page = (state.page + pages - 1) % pages;
+    if (padPressed(ImGuiKey_GamepadR1)) state.page = (state.page + 1) % pages;
+    // What "Play game" would do, from any page, while it is enabled.
+    if (padPressed(ImGuiKey_GamepadStart) && state.preferencesLoaded && state.buildReady && !inert())
+        startAction("play", {});
+}
+
 void Launcher::draw() {
+    handlePadButtons();
     if (focused) ellipsisTime = ImGui::GetTime();
     // Ends the edit as Enter would: the field hands its text over when it
     // is drawn below, and the page marks the change.
@@ -232,11 +251,14 @@ void Launcher::draw() {
     drawHeader();
     BusyStatus const status = snapshotBusy ? busyStatus() : BusyStatus{};
     BusyStatus const* const busy = snapshotBusy ? &status : nullptr;
-    // A long stage takes the lines it needs from the content's height.
+    // A long stage takes the lines it needs from the content's height, and
+    // the pad's hints a line above the footer.
     PageContext frameContext = context;
-    frameContext.navigationHeight = frameContext.contentHeight = -footerHeight(busy, -context.contentHeight);
+    float const hints = context.padInput ? padHintsHeight() : 0.0f;
+    frameContext.navigationHeight = frameContext.contentHeight = -(footerHeight(busy, -context.contentHeight) + hints);
     drawNavigation(state, frameContext);
     bool const contentInert = inert();
+    frameContext.focusFirstControl = context.padInput && (state.page != pageShown || padPickedUp);
     beginContent(frameContext, contentInert, state.page != pageShown);
     pageShown = state.page;
     if (state.page != 3) capture.otherPageShown();
@@ -246,6 +268,7 @@ void Launcher::draw() {
         commitBeforeClose = false;
         if (!runner.isBusy()) closeIfSaved();
     }
+    if (context.padInput) drawPadHints();
     FooterClicks const clicks = drawFooter(state, busy, saveEnabled());
     if (clicks.save) startAction("save", {});
     if (clicks.cancel) runner.cancel();
@@ -294,7 +317,7 @@ void Launcher::drawUnsavedChanges() {
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Cancel")) ImGui::CloseCurrentPopup();
+    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 

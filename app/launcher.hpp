@@ -83,6 +83,9 @@ private:
     void markChanged(bool changed);
     void collectCompletion();
     void importChosenCheatFile();
+    // The pad's own buttons: shoulders for the pages, Start to play, B to
+    // cancel a key capture.
+    void handlePadButtons();
     void drawPage();
     void drawUnsavedChanges();
 
@@ -102,6 +105,7 @@ private:
     bool snapshotBusy = false;
     std::string snapshotAction;
     int pageShown = -1;               // the page the content area showed last frame
+    bool padPickedUp = false;         // the pad's first input, with no control focused
     bool changedDuringAction = false; // an edit the running action's copy lacks
 };
 

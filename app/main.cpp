@@ -8,9 +8,11 @@
 #include "frame_pacing.hpp"
 #include "frame_probe.hpp"
 #include "launcher.hpp"
+#include "pad_polling.hpp"
 #include "startup.hpp"
 #include "ui/page_context.hpp"
 #include "ui/style.hpp"
+#include "video_driver.hpp"
 #include "window_metrics.hpp"
 
 #include <SDL3/SDL.h>
@@ -91,19 +93,18 @@ int main(int argc, char** argv) {
     // Asking fontconfig reads its caches, so that too runs meanwhile.
     std::future<std::vector<launcher::FontFile>> fontSearch = std::async(std::launch::async, launcher::fallbackFonts);
 
-    // Left to itself SDL 3.2 runs Wayland sessions through XWayland (blurry at
-    // fractional scales) unless the compositor offers fifo-v1, which few do.
-    // Without a Wayland display named in the environment, trying Wayland first
-    // only loads its libraries and fails to connect, which X11 desktops would
-    // pay at every start; Wayland stays the fallback there.
-    // A user's SDL_VIDEO_DRIVER still takes precedence over this hint.
     bool const waylandSession = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
-    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, waylandSession ? "wayland,x11" : "x11,wayland");
+    char const* const steamDeck = std::getenv("SteamDeck");
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER,
+                launcher::videoDriverOrder(waylandSession,
+                                           steamDeck != nullptr && *steamDeck != 0 && std::string(steamDeck) != "0",
+                                           std::getenv("DISPLAY") != nullptr));
     // The close button then sends only its own event, so that SDL_EVENT_QUIT
     // means SIGTERM, SIGINT or the session ending: SDL's handlers turn those
     // signals into that event, and a setup is then cancelled without asking.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (!SDL_Init(SDL_INIT_VIDEO)) {
+    launcher::takeOverPadPolling();
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;
     }
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
 
     launcher::WindowMetrics const metrics =
         launcher::windowMetrics(SDL_GetWindowDisplayScale(window), SDL_GetWindowPixelDensity(window));
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     io.FontGlobalScale = metrics.fontGlobalScale;
 
     ImGui_ImplSDL3_InitForOpenGL(window, glContext);
+    // Every connected pad drives the launcher, not only the first one found.
+    ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
     ImGui_ImplOpenGL3_Init("#version 330");
 
     {
@@ -209,7 +212,7 @@ int main(int argc, char** argv) {
                 if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
             };
             SDL_Event event;
-            if (wait != 0 && SDL_WaitEventTimeout(&event, wait)) handle(event);
+            if (wait != 0 && launcher::waitEventReadingPads(window, event, wait)) handle(event);
             while (SDL_PollEvent(&event)) handle(event);
             if (input) pacer.sawEvent(SDL_GetTicks());
             app.beforeFrame();

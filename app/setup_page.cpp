@@ -1,8 +1,10 @@
 #include "setup_page.hpp"
 
 #include "frame.hpp"
+#include "ui/gamepad.hpp"
 
 #include <SDL3/SDL_dialog.h>
+
 #include <imgui.h>
 
 namespace launcher {
@@ -44,12 +46,14 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     fieldLabel("Disc image");
     ImGui::SetNextItemWidth(context.pathFieldWidth);
     ImGui::InputText("##Disc path", form.discPath.data(), form.discPath.size());
+    padTypesIntoLastItem();
     ImGui::SameLine();
     if (ImGui::Button("Browse##disc")) showOpenDialog(form, form.discResult, window, discFilters, 1);
 
     fieldLabel("BIOS (optional)");
     ImGui::SetNextItemWidth(context.pathFieldWidth);
     ImGui::InputText("##BIOS path", form.biosPath.data(), form.biosPath.size());
+    padTypesIntoLastItem();
     ImGui::SameLine();
     if (ImGui::Button("Browse##bios")) showOpenDialog(form, form.biosResult, window, nullptr, 0);
 

@@ -3,7 +3,8 @@
 # the stand-in game runs with the launcher focused and while another window
 # has the focus (as the game's would), and the time from a mouse press to the swap
 # of the frame that handled it: the waiting frame loop beside the loop that
-# draws every frame, in one run.
+# draws every frame, in one run; then the waiting loop with a virtual gamepad
+# plugged in, idle with and without the focus, and from a pad press to its frame.
 #   CPU_SECONDS=N   length of each processor measurement (default 10)
 #   CLICKS=N        presses for the latency figure (default 20)
 set -euo pipefail
@@ -67,9 +68,39 @@ measure() { # NAME BINARY
   printf '%-12s idle %6s%%   game running %6s%%   behind another window %6s%%   press to frame %s\n' \
     "$name" "$idle" "$playing" "$behind" "$latency"
 }
+measure_pad() { # BINARY: a virtual gamepad plugged in, idle focused and unfocused, then its presses
+  local bin=$1 ws="$work/ws-pad"
+  rm -rf "$ws"; cp -r "$work/template" "$ws"
+  DUSKMERE_BENCH_PAD=1 DUSKMERE_BENCH_PAD_DELAY=$((2 * seconds + 8)) "$bin" --python "$(command -v python3)" \
+    --backend "$PWD/build/standins/setup_backend.py" --workspace "$ws" > "$work/pad.out" &
+  local pid=$!
+  local wid; wid=$(xdotool search --sync --onlyvisible --name '^Duskmere$' | head -n1)
+  xdotool windowfocus --sync "$wid"
+  sleep 2
+  local focused; focused=$(cpu_percent "$pid" "$seconds")
+  # Another window takes the focus, as the game's would.
+  xmessage -name other "another window" &
+  local other=$!
+  local oid; oid=$(xdotool search --sync --onlyvisible --classname '^other$' | head -n1)
+  xdotool windowfocus --sync "$oid"
+  sleep 1
+  local unfocused; unfocused=$(cpu_percent "$pid" "$seconds")
+  kill "$other"; wait "$other" 2>/dev/null || true
+  xdotool windowfocus --sync "$wid"
+  # The presses start once the delay is over and take 6 s.
+  local deadline=$((SECONDS + 60))
+  while [ "$(grep -c '^latency-ms' "$work/pad.out")" -lt 20 ] && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
+  local latency; latency=$(awk '/^latency-ms/ {print $2}' "$work/pad.out" | sort -n |
+    awk '{a[NR]=$1} END {if (NR) printf "%.2f ms median, %.2f ms worst of %d", a[int((NR+1)/2)], a[NR], NR; else print "none"}')
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  printf '%-12s idle focused %6s%%   idle unfocused %6s%%   pad press to frame %s\n' pad "$focused" "$unfocused" "$latency"
+}
 measure always-draw build/app/duskmere-launcher-always-draw
 measure waiting build/app/duskmere-launcher-latency
+measure_pad build/app/duskmere-launcher-latency
 echo "(processor use in % of one core over ${seconds} s each; goals for the waiting loop: idle 0%," \
-  "game running at most 1%, behind another window at most 0.2%)"
+  "game running at most 1%, behind another window at most 0.2%;"
+echo " with a pad, at most 0.5% focused and 0% unfocused, and at most 50 ms from a pad press to its frame)"
 INSIDE
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}"

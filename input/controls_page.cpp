@@ -5,6 +5,7 @@
 #include "keyboard.hpp"
 #include "settings/settings.hpp"
 #include "ui/explanatory_text.hpp"
+#include "ui/gamepad.hpp"
 #include "ui/slider.hpp"
 
 #include <imgui.h>
@@ -35,7 +36,7 @@ bool keyButton(char const* identity, char const* caption) {
     return clicked;
 }
 
-void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool& dirty) {
+void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty) {
     if (!ImGui::BeginTable("Keyboard", 3, ImGuiTableFlags_SizingStretchSame | ImGuiTableFlags_RowBg)) return;
     ImGui::TableSetupColumn("Action");
     ImGui::TableSetupColumn("Key");
@@ -54,7 +55,9 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool& dirty) {
             ImGui::TableNextColumn();
             KeyPair const& pair = keyboard.keys[action];
             std::string const& key = column == 0 ? pair.primary : pair.secondary;
-            char const* caption = capture.waiting(action, column) ? "Press a key..." : key.empty() ? "-" : key.c_str();
+            char const* caption = capture.waiting(action, column) ? (pad ? "Keyboard key..." : "Press a key...")
+                                  : key.empty()                   ? "-"
+                                                                  : key.c_str();
             std::string const identity = std::string("##") + actionKey(action) + "." + std::to_string(column);
             ImGui::PushID(static_cast<int>(action) * 2 + column);
             if (keyButton(identity.c_str(), caption)) capture.click(action, column);
@@ -162,7 +165,8 @@ void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& 
     if (ImGui::CollapsingHeader("Keyboard and mouse buttons", ImGuiTreeNodeFlags_DefaultOpen)) {
         textDisabledWrapped("Click a key, then press the new one. Right-click clears it. Escape cancels and stays "
                             "reserved for releasing the mouse.");
-        drawKeyTable(keyboard, capture, dirty);
+        drawKeyTable(keyboard, capture, context.padInput, dirty);
+        if (capture.armed() && context.padInput) textWrapped(padCaptureNotice);
         if (!capture.controlsNotice.empty()) textWrapped(capture.controlsNotice);
 
         ImGui::Spacing();

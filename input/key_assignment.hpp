@@ -74,6 +74,9 @@ public:
     // "Restore default keys".
     void restoreDefaults(Keyboard& keyboard, bool& dirty);
 
+    // Ends a capture without binding anything (a gamepad's B button).
+    void cancel() { captureAction = -1; }
+
     // Called every frame that shows a page other than Controls.
     void otherPageShown();
 };

@@ -28,6 +28,11 @@ struct PageContext {
     bool buildReady = false;
     bool preferencesLoaded = false;
     bool busy = false;
+    // The gamepad was the last input; its hints show and the navigation and
+    // the content form one area for the d-pad.
+    bool padInput = false;
+    // The page opened by pad in this frame: its first control takes focus.
+    bool focusFirstControl = false;
 };
 
 PageContext makePageContext(float uiScale);

@@ -151,6 +151,43 @@ void Harness::type(std::string_view text) {
     }
 }
 
+void Harness::pad(ImGuiKey key) {
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+    press(key);
+}
+
+Item const* Harness::padFocus() const {
+    ImGuiID const focused = context->NavId;
+    if (focused == 0) return nullptr;
+    for (Item const& i : frameItems)
+        if (i.id == focused) return &i;
+    return nullptr;
+}
+
+int Harness::padTo(std::string_view label, int limit) {
+    for (int presses = 0; presses <= limit; ++presses) {
+        Item const* target = find(label);
+        Item const* at = padFocus();
+        if (target != nullptr && at != nullptr && at->id == target->id) return presses;
+        if (presses == limit) break;
+        ImGuiKey direction = ImGuiKey_GamepadDpadDown;
+        if (target != nullptr && at != nullptr) {
+            ImVec2 const t = target->centre();
+            if (t.y > at->rect.Max.y)
+                direction = ImGuiKey_GamepadDpadDown;
+            else if (t.y < at->rect.Min.y)
+                direction = ImGuiKey_GamepadDpadUp;
+            else
+                direction = t.x > at->rect.Max.x ? ImGuiKey_GamepadDpadRight : ImGuiKey_GamepadDpadLeft;
+        }
+        pad(direction);
+    }
+    return -1;
+}
+
 ImDrawData* Harness::drawData() const {
     ImGui::SetCurrentContext(context);
     return ImGui::GetDrawData();

@@ -74,6 +74,15 @@ public:
     void press(ImGuiKey key, bool ctrl = false);
     void type(std::string_view text);
 
+    // A gamepad, through ImGui's gamepad keys as the SDL backend feeds them.
+    // Presses and releases `key`.
+    void pad(ImGuiKey key);
+    // The item the pad's focus is on in the last frame; null when none.
+    Item const* padFocus() const;
+    // Moves the pad's focus with the d-pad, always towards the item, until it
+    // is on `label`; the number of presses, or -1 when `limit` was not enough.
+    int padTo(std::string_view label, int limit = 80);
+
     ImDrawData* drawData() const;
 
 private:

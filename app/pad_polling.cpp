@@ -1,0 +1,47 @@
+#include "pad_polling.hpp"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace launcher {
+
+void takeOverPadPolling() { SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0"); }
+
+int padWaitMs(int wait, bool focused, bool padsConnected) {
+    if (!focused) return wait;
+    int const poll = padsConnected ? padPollMs : hotplugPollMs;
+    return wait < 0 ? poll : std::min(wait, poll);
+}
+
+bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait) {
+    std::uint64_t const start = SDL_GetTicks();
+    for (;;) {
+        bool const focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        int remaining = -1;
+        if (wait >= 0)
+            remaining =
+                static_cast<int>(std::max<std::int64_t>(0, wait - static_cast<std::int64_t>(SDL_GetTicks() - start)));
+        if (SDL_WaitEventTimeout(&event, padWaitMs(remaining, focused, SDL_HasGamepad()))) return true;
+        if (focused) {
+            // Presses and plugging become events here; nothing else wakes
+            // the loop for them.
+            SDL_UpdateJoysticks();
+            if (SDL_PollEvent(&event)) return true;
+        }
+        if (wait >= 0 && SDL_GetTicks() - start >= static_cast<std::uint64_t>(wait)) return false;
+    }
+}
+
+SDL_JoystickID attachVirtualPad(char const* name) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+    desc.name = name;
+    return SDL_AttachVirtualJoystick(&desc);
+}
+
+} // namespace launcher

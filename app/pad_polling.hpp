@@ -1,0 +1,31 @@
+#pragma once
+// Gamepads without SDL's own polling: with a joystick open SDL wakes its
+// event wait every millisecond to read it, which would keep an idle launcher
+// busy. The frame loop reads the pads itself, at a modest rate and only while
+// the window has the focus; unfocused, the pad belongs to the game.
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_joystick.h>
+#include <SDL3/SDL_video.h>
+
+namespace launcher {
+
+// Before SDL_Init: the pads are read by updatePads only.
+void takeOverPadPolling();
+
+// SDL_WaitEventTimeout for the frame loop (`wait` -1: until an event), waking
+// in between only to read the pads; true with an event.
+bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait);
+
+// How long the loop may sleep (`wait` as FramePacer gives it: -1 for until
+// the next event) so that pads are read in time.
+int padWaitMs(int wait, bool focused, bool padsConnected);
+
+// Plugs in an in-process virtual gamepad with every button and axis, for
+// tests and benchmarks on machines without one; 0 when SDL refuses.
+SDL_JoystickID attachVirtualPad(char const* name);
+
+inline constexpr int padPollMs = 16;       // a press shows within a frame or two
+inline constexpr int hotplugPollMs = 1000; // a pad plugged in is noticed within a second
+
+} // namespace launcher

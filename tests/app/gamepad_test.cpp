@@ -1,0 +1,261 @@
+// The whole frame driven by a gamepad alone, through ImGui's gamepad keys as
+// the SDL backend feeds them: every kind of control on every page is reached
+// with the d-pad and used with the face buttons.
+#include "app/launcher.hpp"
+#include "cheats/catalogue.hpp"
+#include "tests/support/test_files.hpp"
+#include "ui/gamepad.hpp"
+#include "ui_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using launcher::Launcher;
+using test_files::TempDir;
+
+constexpr char const* cheatText = "[Stats\\Max HP]\n"
+                                  "OptionRange = 1:9999\n"
+                                  "Value = 3\n"
+                                  "80012340 ????\n"
+                                  "[Level]\n"
+                                  "Option = Low: 1\n"
+                                  "Option = High: 10\n"
+                                  "8001A020 00??\n";
+
+struct PadFixture {
+    TempDir scratch;
+    std::string const ws = scratch.path.string();
+    launcher::ActionRunner runner{"/bin/sh", ACTIONS_FIXTURES "/backend.sh", ws};
+    launcher::SetupProgress progress{scratch.path / "launcher-process.log"};
+    launcher::CoverImage cover;
+    Launcher app{ws, runner, progress, cover, nullptr, launcher::makePageContext(1.0f)};
+    std::vector<SDL_Event> events;
+    // The handheld's screen.
+    uitest::Harness ui{[this] { app.draw(); }, 1280, 800};
+
+    PadFixture() {
+        app.state.preferencesLoaded = true;
+        app.stores.cheats = launcher::parseCheats(cheatText);
+        ui.before = [this] {
+            app.beginFrame();
+            for (SDL_Event const& e : events) app.handleEvent(e);
+            events.clear();
+            app.beforeFrame();
+        };
+        ui.frame();
+    }
+
+    ~PadFixture() { fs::remove(scratch.path / "hold"); }
+
+    // Shoulder presses until `page` shows, as a player would.
+    void openPage(int page) {
+        for (int i = 0; i < 6 && app.state.page != page; ++i) ui.pad(ImGuiKey_GamepadR1);
+        ASSERT_EQ(app.state.page, page);
+    }
+
+    // The d-pad to `label`, failing when it cannot get there.
+    void reach(std::string const& label) {
+        int const presses = ui.padTo(label);
+        ASSERT_GE(presses, 0) << "the pad cannot reach \"" << label << "\"";
+        uitest::Item const* focus = ui.padFocus();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus->visible) << "\"" << label << "\" has the focus but is scrolled out of view";
+    }
+};
+
+struct PadCase {
+    char const* name;
+    int page;
+    char const* control;
+    std::function<void(PadFixture&)> use;
+    std::function<void(PadFixture&)> check;
+};
+
+void tap(PadFixture& f, std::initializer_list<ImGuiKey> keys) {
+    for (ImGuiKey key : keys) f.ui.pad(key);
+    f.ui.frame(2);
+}
+
+std::vector<PadCase> const padCases = {
+    {"graphics check box", 1, "Widescreen (experimental)", [](PadFixture& f) { tap(f, {ImGuiKey_GamepadFaceDown}); },
+     [](PadFixture& f) {
+         EXPECT_TRUE(f.app.stores.settings.widescreen);
+         EXPECT_TRUE(f.app.state.dirty);
+     }},
+    {"graphics combo entry", 1, "Display mode",
+     [](PadFixture& f) {
+         tap(f, {ImGuiKey_GamepadFaceDown, ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadFaceDown});
+     },
+     [](PadFixture& f) { EXPECT_TRUE(f.app.stores.settings.fullscreen); }},
+    {"collapsing header and slider", 1, "View",
+     [](PadFixture& f) {
+         tap(f, {ImGuiKey_GamepadFaceDown});
+         f.reach("Field of view");
+         tap(f, {ImGuiKey_GamepadFaceDown, ImGuiKey_GamepadDpadRight, ImGuiKey_GamepadFaceDown});
+     },
+     [](PadFixture& f) {
+         launcher::Settings const defaults;
+         EXPECT_GT(f.app.stores.settings.fieldOfView, defaults.fieldOfView);
+     }},
+    {"audio slider", 2, "Volume",
+     [](PadFixture& f) {
+         tap(f, {ImGuiKey_GamepadFaceDown, ImGuiKey_GamepadDpadLeft, ImGuiKey_GamepadFaceDown});
+     },
+     [](PadFixture& f) {
+         launcher::Settings const defaults;
+         EXPECT_LT(f.app.stores.settings.volume, defaults.volume);
+     }},
+    {"key capture armed and cancelled", 3, "##up.0",
+     [](PadFixture& f) {
+         f.ui.pad(ImGuiKey_GamepadFaceDown);
+         EXPECT_TRUE(f.app.capture.armed());
+         EXPECT_TRUE(f.ui.shows(launcher::padCaptureNotice));
+         tap(f, {ImGuiKey_GamepadFaceRight});
+     },
+     [](PadFixture& f) {
+         EXPECT_FALSE(f.app.capture.armed());
+         EXPECT_FALSE(f.app.state.dirty);
+     }},
+    {"cheat ticked", 4, "##on", [](PadFixture& f) { tap(f, {ImGuiKey_GamepadFaceDown}); },
+     [](PadFixture& f) { EXPECT_TRUE(f.app.stores.cheats.entries[0].enabled); }},
+};
+
+class PadReachesEveryControl : public testing::TestWithParam<PadCase> {};
+
+TEST_P(PadReachesEveryControl, AndUsesIt) {
+    PadCase const& c = GetParam();
+    PadFixture f;
+    f.openPage(c.page);
+    f.reach(c.control);
+    c.use(f);
+    c.check(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PadReachesEveryControl, testing::ValuesIn(padCases),
+                         [](testing::TestParamInfo<PadCase> const& param) {
+                             std::string name = param.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST(Gamepad, ShouldersSwitchPagesWrappingAround) {
+    PadFixture f;
+    ASSERT_EQ(f.app.state.page, 0);
+    f.ui.pad(ImGuiKey_GamepadL1);
+    EXPECT_EQ(f.app.state.page, launcher::setupPage);
+    f.ui.pad(ImGuiKey_GamepadR1);
+    EXPECT_EQ(f.app.state.page, 0);
+    f.ui.pad(ImGuiKey_GamepadR1);
+    EXPECT_EQ(f.app.state.page, 1);
+}
+
+TEST(Gamepad, APageOpenedByPadFocusesItsFirstControl) {
+    PadFixture f;
+    f.app.state.buildReady = true;
+    f.ui.pad(ImGuiKey_GamepadL1); // Disc setup
+    f.ui.frame();
+    ASSERT_NE(f.ui.padFocus(), nullptr);
+    EXPECT_NE(f.ui.padFocus()->window.find("/Content"), std::string::npos) << f.ui.padFocus()->window;
+    f.ui.pad(ImGuiKey_GamepadR1); // Play
+    f.ui.frame();
+    ASSERT_NE(f.ui.padFocus(), nullptr);
+    EXPECT_EQ(f.ui.padFocus()->id, f.ui.item("Play game").id);
+}
+
+TEST(Gamepad, ThePadPickedUpAtLaunchStartsOnThePagesFirstControl) {
+    PadFixture f;
+    f.app.state.buildReady = true;
+    f.ui.frame();
+    f.ui.pad(ImGuiKey_GamepadDpadDown);
+    ASSERT_NE(f.ui.padFocus(), nullptr);
+    EXPECT_EQ(f.ui.padFocus()->id, f.ui.item("Play game").id);
+}
+
+TEST(Gamepad, MainButtonsShowUnscrolledOnAHandheldScreenWithTheHints) {
+    PadFixture f;
+    f.ui.pad(ImGuiKey_GamepadL1);
+    EXPECT_TRUE(f.ui.shows(launcher::padHints));
+    EXPECT_TRUE(f.ui.item("Install game").visible);
+    f.ui.pad(ImGuiKey_GamepadR1);
+    EXPECT_TRUE(f.ui.item("Play game").visible);
+}
+
+TEST(Gamepad, HintsShowWhileThePadWasLastUsed) {
+    PadFixture f;
+    EXPECT_FALSE(f.ui.shows(launcher::padHints));
+    f.ui.pad(ImGuiKey_GamepadDpadDown);
+    EXPECT_TRUE(f.ui.shows(launcher::padHints));
+    f.ui.moveMouse(ImVec2(400, 300));
+    EXPECT_FALSE(f.ui.shows(launcher::padHints));
+    f.ui.pad(ImGuiKey_GamepadDpadDown);
+    f.ui.press(ImGuiKey_DownArrow);
+    EXPECT_FALSE(f.ui.shows(launcher::padHints));
+}
+
+TEST(Gamepad, StartPlaysOnlyWhenPlayGameIsEnabled) {
+    PadFixture f;
+    f.ui.pad(ImGuiKey_GamepadStart);
+    EXPECT_FALSE(f.runner.isBusy()) << "no build: Play game is disabled";
+    f.app.state.buildReady = true;
+    test_files::put(f.scratch.path / "hold", "");
+    f.ui.pad(ImGuiKey_GamepadR1);
+    f.ui.pad(ImGuiKey_GamepadStart);
+    EXPECT_TRUE(f.runner.isBusy());
+    EXPECT_EQ(f.runner.action(), "play");
+}
+
+TEST(Gamepad, CheatValueStepsByPad) {
+    PadFixture f;
+    f.app.stores.cheats.entries[0].enabled = true;
+    f.openPage(4);
+    f.reach("+");
+    tap(f, {ImGuiKey_GamepadFaceDown, ImGuiKey_GamepadFaceDown});
+    EXPECT_EQ(f.app.stores.cheats.entries[0].value, 5u);
+    f.reach("-");
+    tap(f, {ImGuiKey_GamepadFaceDown});
+    EXPECT_EQ(f.app.stores.cheats.entries[0].value, 4u);
+}
+
+TEST(Gamepad, ComboListOpensAndBClosesItUnchanged) {
+    PadFixture f;
+    f.openPage(1);
+    f.reach("Display mode");
+    tap(f, {ImGuiKey_GamepadFaceDown});
+    EXPECT_TRUE(ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId));
+    tap(f, {ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadFaceRight});
+    EXPECT_FALSE(ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId));
+    EXPECT_FALSE(f.app.stores.settings.fullscreen);
+    EXPECT_EQ(f.app.state.page, 1) << "B in a list does not leave the page";
+}
+
+TEST(Gamepad, UnsavedChangesModalIsAnsweredByPad) {
+    PadFixture f;
+    f.app.state.dirty = true;
+    SDL_Event close{};
+    close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+    f.events.push_back(close);
+    f.ui.frame(2);
+    ASSERT_TRUE(f.ui.shows("Save your settings before closing?"));
+    // B is Cancel: the launcher stays, with its changes.
+    tap(f, {ImGuiKey_GamepadFaceRight});
+    EXPECT_FALSE(f.ui.shows("Save your settings before closing?"));
+    EXPECT_TRUE(f.app.keepRunning());
+    f.ui.pad(ImGuiKey_GamepadL1);
+    EXPECT_EQ(f.app.state.page, launcher::setupPage) << "the pad works again after the modal";
+
+    f.events.push_back(close);
+    f.ui.frame(2);
+    ASSERT_GE(f.ui.padTo("Discard"), 0);
+    // The loop ends in the frame that sees the press.
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_GamepadFaceDown, true);
+    f.ui.frame();
+    EXPECT_FALSE(f.app.keepRunning());
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// A gamepad through the real SDL event path: SDL's virtual joystick, the frame
+// loop's own pad reading, the SDL3 backend of ImGui and the launcher's frame
+// in a real window. Runs under Xvfb.
+#include "app/launcher.hpp"
+#include "app/pad_polling.hpp"
+#include "tests/support/test_files.hpp"
+#include "ui/style.hpp"
+
+#include <SDL3/SDL.h>
+#include <SDL3/SDL_opengl.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl3.h>
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RealFrame {
+    test_files::TempDir scratch;
+    std::string const ws = scratch.path.string();
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    std::unique_ptr<launcher::ActionRunner> runner;
+    std::unique_ptr<launcher::SetupProgress> progress;
+    launcher::CoverImage cover;
+    std::unique_ptr<launcher::Launcher> app;
+    std::function<void()> midFrame; // between the launcher's drawing and Render
+    SDL_JoystickID pad = 0;
+    SDL_Joystick* padHandle = nullptr;
+
+    RealFrame() {
+        launcher::takeOverPadPolling();
+        if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
+            ADD_FAILURE() << SDL_GetError();
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("Duskmere", 1280, 800, SDL_WINDOW_OPENGL);
+        gl = SDL_GL_CreateContext(window);
+        SDL_GL_MakeCurrent(window, gl);
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        launcher::styleLauncher(1.0f);
+        ImFontConfig font;
+        font.SizePixels = 17.0f;
+        io.Fonts->AddFontDefault(&font);
+        ImGui_ImplSDL3_InitForOpenGL(window, gl);
+        ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
+        ImGui_ImplOpenGL3_Init("#version 330");
+        runner = std::make_unique<launcher::ActionRunner>("/bin/sh", ACTIONS_FIXTURES "/backend.sh", ws);
+        progress = std::make_unique<launcher::SetupProgress>(scratch.path / "launcher-process.log");
+        app = std::make_unique<launcher::Launcher>(ws, *runner, *progress, cover, window,
+                                                   launcher::makePageContext(1.0f));
+        app->state.preferencesLoaded = true;
+        SDL_RaiseWindow(window);
+    }
+
+    ~RealFrame() {
+        unplug();
+        app.reset();
+        runner.reset();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL3_Shutdown();
+        ImGui::DestroyContext();
+        if (gl != nullptr) SDL_GL_DestroyContext(gl);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    void plug() {
+        pad = launcher::attachVirtualPad("Test pad");
+        ASSERT_NE(pad, 0u) << SDL_GetError();
+        padHandle = SDL_OpenJoystick(pad);
+        ASSERT_NE(padHandle, nullptr) << SDL_GetError();
+    }
+
+    void unplug() {
+        if (padHandle != nullptr) SDL_CloseJoystick(padHandle);
+        if (pad != 0) SDL_DetachVirtualJoystick(pad);
+        padHandle = nullptr;
+        pad = 0;
+    }
+
+    void button(SDL_GamepadButton b, bool down) { SDL_SetJoystickVirtualButton(padHandle, b, down); }
+
+    // One turn of the frame loop as the program runs it, waiting up to
+    // `wait` milliseconds for input.
+    void frame(int wait = 20) {
+        SDL_Event event;
+        app->beginFrame();
+        bool input = launcher::waitEventReadingPads(window, event, wait);
+        if (input && app->handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
+        while (SDL_PollEvent(&event))
+            if (app->handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
+        app->beforeFrame();
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL3_NewFrame();
+        ImGui::NewFrame();
+        app->draw();
+        if (midFrame) std::exchange(midFrame, nullptr)();
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window);
+    }
+
+    // Frames until `done`, with a deadline for a loaded machine.
+    bool until(std::function<bool()> const& done) {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            frame();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    bool focused() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+    // Presses and releases a button, each seen by at least one frame.
+    void press(SDL_GamepadButton b) {
+        button(b, true);
+        ASSERT_TRUE(until([&] { return ImGui::IsKeyDown(key(b)); })) << "the press never reached ImGui";
+        button(b, false);
+        ASSERT_TRUE(until([&] { return !ImGui::IsKeyDown(key(b)); }));
+    }
+
+    static ImGuiKey key(SDL_GamepadButton b) {
+        switch (b) {
+        case SDL_GAMEPAD_BUTTON_SOUTH:
+            return ImGuiKey_GamepadFaceDown;
+        case SDL_GAMEPAD_BUTTON_EAST:
+            return ImGuiKey_GamepadFaceRight;
+        case SDL_GAMEPAD_BUTTON_LEFT_SHOULDER:
+            return ImGuiKey_GamepadL1;
+        case SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER:
+            return ImGuiKey_GamepadR1;
+        case SDL_GAMEPAD_BUTTON_START:
+            return ImGuiKey_GamepadStart;
+        case SDL_GAMEPAD_BUTTON_DPAD_DOWN:
+            return ImGuiKey_GamepadDpadDown;
+        default:
+            return ImGuiKey_None;
+        }
+    }
+};
+
+TEST(PadThroughSdl, DrivesTheLauncherAndSurvivesUnplugging) {
+    RealFrame f;
+    ASSERT_NE(f.window, nullptr);
+    ASSERT_TRUE(f.until([&] { return f.focused(); })) << "the window never got the input focus";
+    f.plug();
+    ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));
+
+    f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER);
+    EXPECT_EQ(f.app->state.page, 1);
+    // Graphics opened by pad: its first control, the widescreen box, has the
+    // focus; ticking it enables the aspect ratio list below it.
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_TRUE(f.app->stores.settings.widescreen);
+    f.press(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_TRUE(f.until([] { return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId); }));
+    f.press(SDL_GAMEPAD_BUTTON_EAST);
+    EXPECT_TRUE(f.until([] { return !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId); }));
+
+    // Unplugged with a button held, in the middle of a frame: nothing stays
+    // pressed, nothing else changes.
+    f.button(SDL_GAMEPAD_BUTTON_DPAD_DOWN, true);
+    ASSERT_TRUE(f.until([] { return ImGui::IsKeyDown(ImGuiKey_GamepadDpadDown); }));
+    f.midFrame = [&] { f.unplug(); };
+    EXPECT_TRUE(f.until([] {
+        return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) == 0 &&
+               !ImGui::IsKeyDown(ImGuiKey_GamepadDpadDown);
+    }));
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.app->state.page, 1);
+    EXPECT_TRUE(f.app->keepRunning());
+
+    // Plugged in again: it works as before, Start included.
+    f.plug();
+    ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));
+    f.press(SDL_GAMEPAD_BUTTON_LEFT_SHOULDER);
+    EXPECT_EQ(f.app->state.page, 0);
+    // Start is "Play game": the runner's play action answers that this
+    // workspace holds no game.
+    f.app->state.buildReady = true;
+    f.press(SDL_GAMEPAD_BUTTON_START);
+    EXPECT_TRUE(f.until([&] { return f.app->state.notice == "Build is missing or changed"; })) << f.app->state.notice;
+}
+
+// The window's pixels as a PNG in `directory`.
+void screenshot(SDL_Window* window, fs::path const& file) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    fs::create_directories(file.parent_path());
+    EXPECT_NE(stbi_write_png(file.c_str(), width, height, 3, pixels.data(), width * 3), 0) << file;
+}
+
+TEST(PadThroughSdl, EveryPageWithThePadFocusAtHandheldSize) {
+    char const* directory = std::getenv("PAD_SHOT_DIR");
+    if (directory == nullptr) GTEST_SKIP() << "PAD_SHOT_DIR names no folder for the screenshots";
+    RealFrame f;
+    ASSERT_NE(f.window, nullptr);
+    ASSERT_TRUE(f.until([&] { return f.focused(); }));
+    f.plug();
+    ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));
+    for (int page = 0; page < 6; ++page) {
+        if (page > 0) f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER);
+        ASSERT_EQ(f.app->state.page, page);
+        // Down once: the focus leaves the first control, so it shows moving.
+        f.press(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+        f.frame();
+        // The back buffer of the frame just drawn again, before its swap.
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL3_NewFrame();
+        ImGui::NewFrame();
+        f.app->draw();
+        ImGui::Render();
+        glClearColor(0.065f, 0.073f, 0.082f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        screenshot(f.window, fs::path(directory) / (std::to_string(page) + "-" +
+                                                    launcher::pageLabels[static_cast<std::size_t>(page)] + ".png"));
+        SDL_GL_SwapWindow(f.window);
+    }
+}
+
+// What a stand-in xdg-open first on PATH recorded, one line per call.
+std::vector<std::string> openedUrls(fs::path const& record) {
+    std::vector<std::string> lines;
+    std::ifstream in(record);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(PadThroughSdl, TextFieldAsksSteamForItsKeyboardOnASteamDeck) {
+    test_files::TempDir bin;
+    fs::path const record = bin.path / "opened";
+    test_files::put(bin.path / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record.string() + "'\n");
+    fs::permissions(bin.path / "xdg-open", fs::perms::owner_all);
+    std::string const path = bin.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    setenv("PATH", path.c_str(), 1);
+    setenv("SteamDeck", "1", 1);
+    RealFrame f;
+    ASSERT_NE(f.window, nullptr);
+    ASSERT_TRUE(f.until([&] { return f.focused(); }));
+    f.plug();
+    ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));
+
+    // Disc setup opens with its disc field focused; A starts typing there.
+    f.press(SDL_GAMEPAD_BUTTON_LEFT_SHOULDER);
+    ASSERT_EQ(f.app->state.page, launcher::setupPage);
+    EXPECT_TRUE(openedUrls(record).empty()) << "a focused field asks for nothing yet";
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_TRUE(f.until([] { return ImGui::GetIO().WantTextInput; }));
+    EXPECT_TRUE(f.until([&] { return !openedUrls(record).empty(); })) << "no keyboard asked for";
+    f.frame();
+    f.frame();
+    ASSERT_EQ(openedUrls(record).size(), 1u) << "asked once while the field stays active";
+    EXPECT_EQ(openedUrls(record)[0].rfind("steam://open/keyboard", 0), 0u) << openedUrls(record)[0];
+
+    // B leaves the field, and Steam is asked to close its keyboard.
+    f.press(SDL_GAMEPAD_BUTTON_EAST);
+    EXPECT_TRUE(f.until([] { return !ImGui::GetIO().WantTextInput; }));
+    EXPECT_TRUE(f.until([&] { return openedUrls(record).size() >= 2; }));
+    EXPECT_EQ(openedUrls(record).back(), "steam://close/keyboard");
+    unsetenv("SteamDeck");
+}
+
+} // namespace

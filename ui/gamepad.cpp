@@ -1,0 +1,58 @@
+#include "gamepad.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace launcher {
+
+bool padUsedLast(bool previous) {
+    bool pad = previous;
+    for (ImGuiInputEvent const& event : ImGui::GetCurrentContext()->InputEventsTrail) {
+        switch (event.Type) {
+        case ImGuiInputEventType_MousePos:
+        case ImGuiInputEventType_MouseWheel:
+        case ImGuiInputEventType_MouseButton:
+        case ImGuiInputEventType_Text:
+            pad = false;
+            break;
+        case ImGuiInputEventType_Key:
+            // Modifier state arrives with every key and mouse event; alone it
+            // says nothing about the hand on the keyboard.
+            if (event.Source == ImGuiInputSource_Gamepad) {
+                pad = pad || event.Key.Down;
+            } else if (event.Key.Key < ImGuiKey_ReservedForModCtrl || event.Key.Key > ImGuiKey_ReservedForModSuper) {
+                pad = false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return pad;
+}
+
+void focusFirstControl() {
+    ImGuiWindow* const window = ImGui::GetCurrentWindow();
+    ImGui::FocusWindow(window);
+    ImGui::NavInitWindow(window, true);
+    ImGui::SetNavCursorVisible(true);
+    ImGui::GetCurrentContext()->NavHighlightItemUnderNav = true;
+}
+
+bool nothingFocused() { return ImGui::GetFocusID() == 0; }
+
+bool padPressed(int key) {
+    if (ImGui::IsAnyItemActive()) return false;
+    return ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), false);
+}
+
+void padTypesIntoLastItem() {
+    if (ImGui::IsItemFocused() && !ImGui::IsItemActive() && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceDown, false))
+        ImGui::SetKeyboardFocusHere(-1);
+}
+
+float padHintsHeight() { return ImGui::GetTextLineHeightWithSpacing(); }
+
+void drawPadHints() { ImGui::TextDisabled("%s", padHints); }
+
+} // namespace launcher

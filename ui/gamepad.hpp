@@ -1,0 +1,38 @@
+#pragma once
+// What the pages share for a player holding a gamepad: which input was used
+// last, the page's first control taking focus, and the hints line.
+#include "ui/page_context.hpp"
+
+namespace launcher {
+
+// The gamepad hints shown while the pad was the last input.
+inline constexpr char const* padHints = "A  Select     B  Back     LB / RB  Page     Start  Play game";
+// Shown while a key button armed by the pad waits: a pad button cannot be a
+// keyboard binding.
+inline constexpr char const* padCaptureNotice = "A key on a keyboard is needed here. Press B to cancel.";
+
+// Follows the input events of the frame under way: true from a gamepad
+// button or stick until the mouse or the keyboard is used again.
+bool padUsedLast(bool previous);
+
+// In the frame a page opens by pad, right after its content window begins:
+// the first control that can be used gets the focus, drawn highlighted.
+void focusFirstControl();
+
+// No control has the keyboard or pad focus.
+bool nothingFocused();
+
+// True in the frame `key` went down, for pad buttons pressed with nothing
+// else claiming them (a held slider keeps the shoulders for fine steps).
+bool padPressed(int key);
+
+// After a text field: the pad's A starts typing in it, as a click does (ImGui
+// would wait for Y), which also brings up an on-screen keyboard where there
+// is one.
+void padTypesIntoLastItem();
+
+// The hints line; as tall as one line of text.
+void drawPadHints();
+float padHintsHeight();
+
+} // namespace launcher
