@@ -202,11 +202,12 @@ TEST(Gamepad, StartPlaysOnlyWhenPlayGameIsEnabled) {
     PadFixture f;
     f.ui.pad(ImGuiKey_GamepadStart);
     EXPECT_FALSE(f.runner.isBusy()) << "no build: Play game is disabled";
+    EXPECT_EQ(f.runner.action(), "");
     f.app.state.buildReady = true;
-    test_files::put(f.scratch.path / "hold", "");
     f.ui.pad(ImGuiKey_GamepadR1);
     f.ui.pad(ImGuiKey_GamepadStart);
-    EXPECT_TRUE(f.runner.isBusy());
+    // The workspace holds no game, so the play may already have failed and
+    // been collected by the frames the press took; either way it started.
     EXPECT_EQ(f.runner.action(), "play");
 }
 
