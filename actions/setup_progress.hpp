@@ -29,10 +29,11 @@ public:
     // Only the first maxLine bytes of a line are looked at; the rest of a
     // longer line is skipped. A progress line is a few dozen bytes.
     static constexpr std::size_t maxLine = 64 * 1024;
-    // The most one poll reads, so that a burst of output never holds a frame
-    // back for long. A poll that stops short lets the next one come without
-    // waiting out the 300 ms.
-    static constexpr std::size_t maxPollBytes = 16 * 1024 * 1024;
+    // The most one poll reads (a few milliseconds), so that a burst of output
+    // never holds a frame back for long; three polls a second keep up with a
+    // backend printing 100 MiB/s. A poll that stops short lets the next one
+    // come without waiting out the 300 ms.
+    static constexpr std::size_t maxPollBytes = 64 * 1024 * 1024;
 
     // The clock defaults to SDL_GetTicks; tests hand in their own.
     explicit SetupProgress(std::filesystem::path logPath, Clock clock = {});

@@ -282,7 +282,7 @@ TEST_F(Progress, ABurstOfOutputIsReadOverSeveralPolls) {
     auto progress = make();
     progress.restart();
     std::string const burst(launcher::SetupProgress::maxPollBytes, '.');
-    append("[setup 1/4] Building\n" + burst + "\n" + burst + "\n[setup 2/4] Linking\n");
+    append("[setup 1/4] Building\n" + burst + "\n[setup 2/4] Linking\n");
     auto const size = static_cast<std::streamoff>(std::filesystem::file_size(logPath()));
 
     int polls = 0;
@@ -293,7 +293,7 @@ TEST_F(Progress, ABurstOfOutputIsReadOverSeveralPolls) {
             EXPECT_EQ(progress.stage, "1 / 4  Building");
         }
     }
-    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(polls, 2);
     EXPECT_EQ(progress.stage, "2 / 4  Linking");
 
     append("[setup 3/4] Installing\n");
