@@ -14,6 +14,7 @@
 #   SECONDS_EACH=N  how long each backend prints (default 12)
 #   LAUNCHER=PATH   another build of the latency program, to compare with
 #   KINDS="..."     a subset of the kinds above
+#   SHOTS=DIR       keep a screenshot of each kind, taken before the presses
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deps=$(scripts/bootstrap.sh | tail -n1)
@@ -97,6 +98,7 @@ for kind in $kinds; do
     done
     sleep 2
   fi
+  if [ -n "${SHOTS:-}" ]; then mkdir -p "$SHOTS"; import -window root "$SHOTS/$kind.png"; fi
   before=$(grep -c '^latency-ms' "$out" || true)
   for i in $(seq 20); do
     if [ $((i % 2)) = 1 ]; then xdotool mousemove $((X + 60)) $((Y + 135)) click 1
