@@ -83,11 +83,11 @@ void SetupProgress::poll() {
     std::uint64_t const now = clock();
     if (!behind && now - lastPoll < 301) return;
     lastPoll = now;
+    behind = false;
 
     struct stat info {};
     int const fd = openLog(path, info);
     if (fd < 0) return;
-    behind = false;
     std::vector<char> block(readBlock);
     std::size_t budget = maxPollBytes;
     while (budget > 0) {
@@ -101,7 +101,7 @@ void SetupProgress::poll() {
     behind = budget == 0;
     ::close(fd);
     // The line still being written counts as it stands; the poll that sees
-    // its end reads it again, whole.
+    // its end looks at it again, complete.
     if (!partial.empty()) line(partial);
 }
 
@@ -120,8 +120,9 @@ void SetupProgress::take(std::string_view bytes) {
         bytes.remove_prefix(end + 1);
     }
 
-    std::size_t const lastEnd = bytes.rfind('\n');
-    if (lastEnd != std::string_view::npos) {
+    void const* const lastFeed = ::memrchr(bytes.data(), '\n', bytes.size());
+    if (lastFeed != nullptr) {
+        auto const lastEnd = static_cast<std::size_t>(static_cast<char const*>(lastFeed) - bytes.data());
         std::string_view const whole = bytes.substr(0, lastEnd + 1); // whole lines only
         if (whole.substr(0, progressStart.size()) == progressStart) line(whole.substr(0, whole.find('\n')));
         std::size_t from = 0;
