@@ -46,22 +46,29 @@ cat > "$work/measure.sh" <<'INSIDE'
 set -euo pipefail
 runs=$1 work=$2 launcher=$3 cases=$4
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+TIMEFORMAT='%U %S'
 for _ in $(seq "$runs"); do
   for name in $cases; do
     start=$(date +%s%N)
-    out=$(DUSKMERE_PROBE_FRAMES=2 "$launcher" --python python3 --backend build/standins/setup_backend.py \
-      --workspace "$work/$name")
-    first=$(awk '/^first-frame-ns/ {print $2}' <<<"$out")
+    # Processor time too: on a shared machine the wall clock measures the
+    # neighbours as well. Two frames, so it is nearly all start-up.
+    { time DUSKMERE_PROBE_FRAMES=2 "$launcher" --python python3 --backend build/standins/setup_backend.py \
+      --workspace "$work/$name" > "$work/out" 2> "$work/err"; } 2>> "$work/$name.cpu"
+    first=$(awk '/^first-frame-ns/ {print $2}' "$work/out")
     echo $(( (first - start) / 1000 )) >> "$work/$name.times"
   done
 done
 echo "$launcher, median of $runs rounds"
 for name in $cases; do
   t=$(median < "$work/$name.times")
+  c=$(awk '{print ($1 + $2) * 1000}' "$work/$name.cpu" | median)
   echo "$t" > "$work/$name.result"
-  awk -v n="$name" -v t="$t" 'BEGIN { printf "%-8s first frame %10.1f ms\n", n, t / 1000 }'
+  echo "$c" > "$work/$name.cpu-result"
+  awk -v n="$name" -v t="$t" -v c="$c" 'BEGIN { printf "%-8s first frame %10.1f ms   processor %8.0f ms\n", n, t / 1000, c }'
 done
 awk -v a="$(cat "$work/all.result")" -v n="$(cat "$work/none.result")" \
   'BEGIN { r = a / n; printf "all ticked / none ticked: %.2f (goal: at most 1.20: %s)\n", r, r <= 1.2 ? "met" : "MISSED" }'
+awk -v a="$(cat "$work/all.cpu-result")" -v n="$(cat "$work/none.cpu-result")" \
+  'BEGIN { printf "processor time, all ticked / none ticked: %.2f\n", a / n }'
 INSIDE
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/measure.sh" "$runs" "$work" "$launcher" "$cases"
