@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <pthread.h>
 
@@ -16,14 +19,35 @@ namespace launcher {
 
 namespace {
 
+// "a", "a and b", "a, b and c".
+std::string listed(std::vector<char const*> const& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
 // Each save is all-or-nothing for its own file; the first that throws ends
-// the action, so later stores keep their previous files.
+// the action, so later stores keep their previous files. Files written before
+// it stay written, and the message names them: a player whose disk filled up
+// half way learns which of their changes are on disk.
 void saveStores(std::filesystem::path const& workspace, Settings const& settings, Bindings const& bindings,
                 Keyboard const& keyboard, Cheats const& cheats) {
-    save(workspace, settings);
-    saveBindings(workspace, bindings);
-    saveKeyboard(workspace, keyboard);
-    saveCheats(workspace, cheats);
+    std::vector<char const*> saved;
+    try {
+        save(workspace, settings);
+        saved.push_back("settings.toml");
+        saveBindings(workspace, bindings);
+        saved.push_back("input.ini");
+        saveKeyboard(workspace, keyboard);
+        saved.push_back("keybinds.ini");
+        saveCheats(workspace, cheats);
+    } catch (std::exception const& error) {
+        if (saved.empty()) throw;
+        throw std::runtime_error("Saved " + listed(saved) + ". " + error.what());
+    }
 }
 
 bool anyActiveCheat(Cheats const& cheats) {

@@ -3,8 +3,14 @@
 #include <SDL3/SDL_timer.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace launcher {
 
@@ -44,29 +50,98 @@ SetupProgress::SetupProgress(std::filesystem::path logPath, Clock clockFunction)
       clock(clockFunction ? std::move(clockFunction)
                           : Clock([] { return static_cast<std::uint64_t>(SDL_GetTicks()); })) {}
 
+namespace {
+
+// A regular file, opened without waiting: whatever stands at the log's path,
+// a poll in the frame loop never blocks on it.
+int openLog(std::filesystem::path const& path, struct stat& info) {
+    int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+    ::close(fd);
+    return -1;
+}
+
+constexpr std::size_t readBlock = 256 * 1024;
+constexpr std::string_view progressStart = "[setup ";
+
+} // namespace
+
 void SetupProgress::restart() {
-    std::ifstream log(path, std::ios::binary | std::ios::ate);
     offset = 0;
-    if (log.is_open()) {
-        std::streamoff const end = log.tellg();
-        if (end > 0) offset = end;
+    partial.clear();
+    behind = false;
+    struct stat info {};
+    if (int const fd = openLog(path, info); fd >= 0) {
+        offset = info.st_size;
+        ::close(fd);
     }
     stage = "Starting setup";
 }
 
 void SetupProgress::poll() {
     std::uint64_t const now = clock();
-    if (now - lastPoll < 301) return;
+    if (!behind && now - lastPoll < 301) return;
     lastPoll = now;
+    behind = false;
 
-    std::ifstream log(path, std::ios::binary);
-    if (!log.is_open()) return;
-    log.seekg(offset);
-    std::string line;
-    while (std::getline(log, line)) {
-        std::string found = setupStage(line);
-        if (!found.empty()) stage = std::move(found);
+    struct stat info {};
+    int const fd = openLog(path, info);
+    if (fd < 0) return;
+    std::vector<char> block(readBlock);
+    std::size_t budget = maxPollBytes;
+    while (budget > 0) {
+        ssize_t const got = ::pread(fd, block.data(), std::min(block.size(), budget), offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        take(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        offset += got;
+        budget -= static_cast<std::size_t>(got);
     }
+    behind = budget == 0;
+    ::close(fd);
+    // The line still being written counts as it stands; the poll that sees
+    // its end looks at it again, complete.
+    if (!partial.empty()) line(partial);
+}
+
+// Splits what was read into lines, carrying a line without its end over to
+// the next read. Only lines that begin like a progress line are looked at:
+// they are found by searching for the prefix, so plain output costs no more
+// than the search, however short its lines.
+void SetupProgress::take(std::string_view bytes) {
+    if (!partial.empty()) {
+        std::size_t const end = bytes.find('\n');
+        std::string_view const rest = bytes.substr(0, end);
+        partial.append(rest.substr(0, maxLine - std::min(maxLine, partial.size())));
+        if (end == std::string_view::npos) return;
+        line(partial);
+        partial.clear();
+        bytes.remove_prefix(end + 1);
+    }
+
+    void const* const lastFeed = ::memrchr(bytes.data(), '\n', bytes.size());
+    if (lastFeed != nullptr) {
+        auto const lastEnd = static_cast<std::size_t>(static_cast<char const*>(lastFeed) - bytes.data());
+        std::string_view const whole = bytes.substr(0, lastEnd + 1); // whole lines only
+        if (whole.substr(0, progressStart.size()) == progressStart) line(whole.substr(0, whole.find('\n')));
+        std::size_t from = 0;
+        while (from < whole.size()) {
+            void const* const hit = ::memmem(whole.data() + from, whole.size() - from, "\n[setup ", 8);
+            if (hit == nullptr) break;
+            std::size_t const start = static_cast<std::size_t>(static_cast<char const*>(hit) - whole.data()) + 1;
+            std::size_t const end = whole.find('\n', start);
+            line(whole.substr(start, end - start));
+            from = end;
+        }
+        bytes.remove_prefix(lastEnd + 1);
+    }
+    partial.assign(bytes.substr(0, maxLine));
+}
+
+void SetupProgress::line(std::string_view bytes) {
+    std::string found = setupStage(bytes.substr(0, maxLine));
+    if (!found.empty()) stage = std::move(found);
 }
 
 } // namespace launcher

@@ -3,6 +3,12 @@
 // output goes to the process log; this reads the part of the log written
 // since the current setup began and keeps the text of its latest progress
 // line. Used on the frame-loop thread only.
+//
+// A backend may print without pause or write one line without end, so a poll
+// reads only what was appended since the last one, at most a bounded amount,
+// and keeps at most one bounded partial line: its cost and the launcher's
+// memory do not grow with the output.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,21 +26,36 @@ class SetupProgress {
 public:
     using Clock = std::function<std::uint64_t()>;
 
+    // Only the first maxLine bytes of a line are looked at; the rest of a
+    // longer line is skipped. A progress line is a few dozen bytes.
+    static constexpr std::size_t maxLine = 64 * 1024;
+    // The most one poll reads (a few milliseconds), so that a burst of output
+    // never holds a frame back for long; three polls a second keep up with a
+    // backend printing 100 MiB/s. A poll that stops short lets the next one
+    // come without waiting out the 300 ms.
+    static constexpr std::size_t maxPollBytes = 64 * 1024 * 1024;
+
     // The clock defaults to SDL_GetTicks; tests hand in their own.
     explicit SetupProgress(std::filesystem::path logPath, Clock clock = {});
 
     // Before every setup: later polls read only what is appended from here on.
     void restart();
 
-    // Reads the log at most once per 300 ms; cheap to call every frame.
+    // Reads the log at most once per 300 ms, unless the last poll stopped
+    // short of its end; cheap to call every frame.
     void poll();
 
     std::filesystem::path path;
-    std::streamoff offset = 0;
+    std::streamoff offset = 0; // where the next poll reads: all before it was seen
     std::uint64_t lastPoll = 0;
     std::string stage;
+    std::string partial; // the start of the line still being written, at most maxLine bytes
+    bool behind = false; // the last poll stopped before the end of the log
 
 private:
+    void take(std::string_view bytes);
+    void line(std::string_view bytes);
+
     Clock clock;
 };
 

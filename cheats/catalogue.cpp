@@ -3,12 +3,16 @@
 #include "cheats/cheats.h"
 #include "input/line_files.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <new>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 
 namespace launcher {
 
@@ -31,14 +35,6 @@ struct EngineSet {
     EngineSet& operator=(EngineSet const&) = delete;
     ~EngineSet() { duskmere_cheats_free(&set); }
 };
-
-bool mayChoose(CheatEntry const& entry, std::uint32_t value) {
-    if (entry.valueKind == 2) return entry.minimum <= value && value <= entry.maximum;
-    if (entry.valueKind == 1)
-        for (auto const& option : entry.options)
-            if (option.value == value) return true;
-    return false;
-}
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -64,21 +60,40 @@ bool requestedValue(std::string_view rest, std::uint32_t& out) {
     return true;
 }
 
-void applyChoices(Cheats& cheats, std::vector<std::string> const& choices) {
-    for (auto const& raw : choices) {
-        std::string_view line = raw;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        auto const tab = line.find('\t');
-        std::string_view const name = line.substr(0, tab);
-        std::uint32_t requested = 0;
-        bool const hasValue = tab != std::string_view::npos && requestedValue(line.substr(tab + 1), requested);
-        for (auto& entry : cheats.entries) {
-            if (!entry.reason.empty() || entry.name != name) continue;
-            entry.enabled = true;
-            if (hasValue && mayChoose(entry, requested)) entry.value = requested;
-        }
+// One line of the choices file that named a usable cheat and asked for a
+// value: the value, and where the line stands in the file.
+struct Request {
+    std::size_t group; // the name's group of usable entries
+    std::uint32_t value;
+    std::size_t line;
+};
+
+// The latest request, by line, among those with the values [from, to) of a
+// group's sorted distinct values; line + 1 so that 0 stands for none.
+class LatestRequest {
+public:
+    using Found = std::pair<std::size_t, std::uint32_t>; // line + 1, value
+
+    void build(std::vector<Found> const& byValue) {
+        size = byValue.size();
+        tree.assign(2 * size, Found{});
+        std::copy(byValue.begin(), byValue.end(), tree.begin() + static_cast<std::ptrdiff_t>(size));
+        for (std::size_t i = size; i-- > 1;) tree[i] = std::max(tree[2 * i], tree[2 * i + 1]);
     }
-}
+
+    Found in(std::size_t from, std::size_t to) const {
+        Found best{};
+        for (from += size, to += size; from < to; from /= 2, to /= 2) {
+            if (from % 2 == 1) best = std::max(best, tree[from++]);
+            if (to % 2 == 1) best = std::max(best, tree[--to]);
+        }
+        return best;
+    }
+
+private:
+    std::size_t size = 0;
+    std::vector<Found> tree;
+};
 
 // The game's engine reads the last Value line of a section, so every old one
 // must go, by the engine's own idea of a Value key: its white space is bytes
@@ -142,6 +157,110 @@ CheatEntry entryOf(duskmere_cheat const& record, std::size_t offset) {
 } // namespace
 
 namespace cheat_detail {
+
+// Taken one after another, every line ticks every usable cheat of its name,
+// and each of them ends with the value of the last of those lines whose value
+// it may have. The same outcome is reached here through a table of names and
+// the requests sorted by value, so that the cost follows the sizes of the
+// catalogue and of the file, never their product: a catalogue of tens of
+// thousands of cheats all ticked, or a million lines all naming cheats that
+// share one name, would otherwise keep the window from opening for minutes.
+void applyChoices(Cheats& cheats, std::vector<std::string> const& choices) {
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    auto& entries = cheats.entries;
+
+    // The usable entries of each name, chained in catalogue order.
+    std::unordered_map<std::string_view, std::size_t> groupOf;
+    std::vector<std::size_t> first;
+    std::vector<std::size_t> last;
+    std::vector<std::size_t> next(entries.size(), none);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].reason.empty()) continue;
+        auto const [found, added] = groupOf.try_emplace(entries[i].name, first.size());
+        if (added) {
+            first.push_back(i);
+            last.push_back(i);
+        } else {
+            next[last[found->second]] = i;
+            last[found->second] = i;
+        }
+    }
+
+    std::vector<char> named(first.size(), 0);
+    std::vector<Request> requests;
+    for (std::size_t line = 0; line < choices.size(); ++line) {
+        std::string_view text = choices[line];
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        auto const tab = text.find('\t');
+        auto const group = groupOf.find(text.substr(0, tab));
+        if (group == groupOf.end()) continue;
+        named[group->second] = 1;
+        std::uint32_t requested = 0;
+        if (tab != std::string_view::npos && requestedValue(text.substr(tab + 1), requested))
+            requests.push_back({group->second, requested, line});
+    }
+    for (std::size_t group = 0; group < first.size(); ++group)
+        if (named[group])
+            for (std::size_t i = first[group]; i != none; i = next[i]) entries[i].enabled = true;
+
+    std::sort(requests.begin(), requests.end(), [](Request const& a, Request const& b) {
+        return std::tie(a.group, a.value, a.line) < std::tie(b.group, b.value, b.line);
+    });
+    std::vector<LatestRequest::Found> byValue; // distinct values, each with its last line
+    LatestRequest latest;
+    for (std::size_t from = 0; from < requests.size();) {
+        std::size_t const group = requests[from].group;
+        byValue.clear();
+        for (; from < requests.size() && requests[from].group == group; ++from) {
+            LatestRequest::Found const found{requests[from].line + 1, requests[from].value};
+            if (!byValue.empty() && byValue.back().second == found.second)
+                byValue.back() = found;
+            else
+                byValue.push_back(found);
+        }
+        latest.build(byValue);
+        auto const position = [&](std::uint32_t value) {
+            return static_cast<std::size_t>(
+                std::lower_bound(byValue.begin(), byValue.end(), value,
+                                 [](LatestRequest::Found const& f, std::uint32_t v) { return f.second < v; }) -
+                byValue.begin());
+        };
+        for (std::size_t i = first[group]; i != none; i = next[i]) {
+            CheatEntry& entry = entries[i];
+            LatestRequest::Found best{};
+            if (entry.valueKind == 2 && entry.minimum <= entry.maximum) {
+                std::size_t const to = entry.maximum == UINT32_MAX ? byValue.size() : position(entry.maximum + 1);
+                best = latest.in(position(entry.minimum), to);
+            } else if (entry.valueKind == 1) {
+                for (auto const& option : entry.options) {
+                    std::size_t const at = position(option.value);
+                    if (at < byValue.size() && byValue[at].second == option.value) best = std::max(best, byValue[at]);
+                }
+            }
+            if (best.first != 0) entry.value = best.second;
+        }
+    }
+}
+
+void applyChoicesLineByLine(Cheats& cheats, std::vector<std::string> const& lines) {
+    for (auto const& raw : lines) {
+        std::string_view line = raw;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        auto const tab = line.find('\t');
+        std::string_view const name = line.substr(0, tab);
+        std::uint32_t requested = 0;
+        bool const hasValue = tab != std::string_view::npos && requestedValue(line.substr(tab + 1), requested);
+        for (auto& entry : cheats.entries) {
+            if (!entry.reason.empty() || entry.name != name) continue;
+            entry.enabled = true;
+            if (!hasValue) continue;
+            bool mayChoose = entry.valueKind == 2 && entry.minimum <= requested && requested <= entry.maximum;
+            if (entry.valueKind == 1)
+                for (auto const& option : entry.options) mayChoose = mayChoose || option.value == requested;
+            if (mayChoose) entry.value = requested;
+        }
+    }
+}
 
 Cheats parseWholeText(std::string text) {
     Cheats cheats;
@@ -220,7 +339,7 @@ Cheats loadCheats(fs::path const& workspace) {
         cheats = parseCheats(std::move(text));
         cheats.imported = true;
     }
-    applyChoices(cheats, binding_detail::lines(workspace / choicesFile));
+    cheat_detail::applyChoices(cheats, binding_detail::lines(workspace / choicesFile));
     return cheats;
 }
 

@@ -58,6 +58,16 @@ void removeFile(std::filesystem::path const& path);
 // the launcher's parse is checked and timed against.
 Cheats parseWholeText(std::string text);
 
+// Ticks cheats and sets their values from the lines of a choices file, as
+// loadCheats does after reading it. Its cost follows the number of entries
+// plus the number of lines, whatever the names.
+void applyChoices(Cheats& cheats, std::vector<std::string> const& lines);
+
+// The same outcome, each line tried against every entry in turn, so its time
+// grows with lines times entries. Kept only as the reference the launcher's
+// matching is checked and timed against.
+void applyChoicesLineByLine(Cheats& cheats, std::vector<std::string> const& lines);
+
 } // namespace cheat_detail
 
 // Not imported, nothing ticked. Throws std::bad_alloc when the engine runs

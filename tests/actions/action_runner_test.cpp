@@ -1,6 +1,7 @@
 #include "actions/action_runner.hpp"
 
 #include "actions/readiness.hpp"
+#include "actions/setup_progress.hpp"
 #include "settings/game_environment.hpp"
 
 #include "environment.hpp"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -325,6 +327,45 @@ TEST_F(Runner, TheFirstFailingSaveStopsTheRest) {
             }
             EXPECT_FALSE(fs::exists(file("build-release/cheats_active.cht")));
             EXPECT_FALSE(fs::exists(file("game-report"))) << "the game never starts after a failed save";
+        }
+    }
+}
+
+TEST_F(Runner, ABackendHardOnTheLauncherEndsWhenItExits) {
+    // Polled as the frame loop polls it while the backend runs: the stage
+    // follows the backend and no more than one bounded line is ever kept.
+    runner = std::make_unique<ActionRunner>("/bin/sh", fixtures + "/loud_backend.sh", ws);
+    struct Case {
+        char const* mode;
+        char const* stage; // of the backend's last line
+    };
+    for (Case const c : {Case{"flood", "3 / 3  Done"}, Case{"garbage", "3 / 3  caf\xc3\xa9 \xff\xfe \xed\xa0\x80"},
+                         Case{"grandchild", "3 / 3  Done"}}) {
+        SCOPED_TRACE(c.mode);
+        fs::remove(file("launcher-process.log"));
+        if (std::string(c.mode) == "grandchild") writeFile(file("hold"), "");
+        std::uint64_t now = 0;
+        launcher::SetupProgress progress(file("launcher-process.log"), [&now] { return now += 301; });
+        progress.restart();
+        start("setup", {"setup", "--disc", c.mode});
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (runner->isBusy() && std::chrono::steady_clock::now() < deadline) {
+            progress.poll();
+            ASSERT_LE(progress.partial.size(), launcher::SetupProgress::maxLine);
+            if (runner->takeCompletion()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // The grandchild still holds the output open: the action ended with
+        // the backend all the same.
+        ASSERT_FALSE(runner->isBusy()) << "the action did not end within a minute";
+        EXPECT_FALSE(fs::exists(file("grandchild-done")));
+        fs::remove(file("hold"));
+        do progress.poll();
+        while (progress.behind);
+        EXPECT_EQ(progress.stage, c.stage);
+        if (std::string(c.mode) == "grandchild") {
+            while (!fs::exists(file("grandchild-done")) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 }

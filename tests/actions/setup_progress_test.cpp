@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -138,6 +146,168 @@ TEST_F(Progress, AnUnreadableLogKeepsTheStage) {
     std::filesystem::remove(logPath());
     progress.poll();
     EXPECT_EQ(progress.stage, "1 / 2  Half a li");
+}
+
+// What a poll showed when every poll read the whole output of the setup,
+// line by line: the text of the last progress line, or the stage as it was.
+// Lines are looked at up to their first maxLine bytes.
+std::string wholeOutputStage(std::string const& output, std::string stage) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        std::string found = launcher::setupStage(std::string_view(line).substr(0, launcher::SetupProgress::maxLine));
+        if (!found.empty()) stage = std::move(found);
+    }
+    return stage;
+}
+
+// Output as a backend may write it: progress lines good and bad, plain
+// lines, CR LF, bytes that are not UTF-8, empty lines, a line over the
+// length that is looked at, and whatever stands last without its line feed.
+std::string generatedOutput(std::mt19937& random) {
+    static char const* const pieces[] = {"[setup 1/7] Reading disc\n",
+                                         "[setup 2/7] Verifying image\r\n",
+                                         "[setup 3/7]broken\n",
+                                         "[setup 4/7] ",
+                                         "[setup 5/7] a] b\n",
+                                         "[setup 6/",
+                                         "7] Half written\n",
+                                         "compiler output\n",
+                                         "\n",
+                                         "\xff\xfe\xc3(\n",
+                                         "[setup 8/8] caf\xc3\xa9 \xff\n",
+                                         "[setup ",
+                                         "9/9] split\n",
+                                         "\r",
+                                         "[setup 10/10] no end yet",
+                                         "[setup 11/11]\xff \x80 x\n",
+                                         "x [setup 12/12] not at the start\n"};
+    std::string output;
+    auto const count = random() % 60;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto const pick = random() % (std::size(pieces) + 2);
+        if (pick < std::size(pieces)) {
+            output += pieces[pick];
+        } else if (pick == std::size(pieces) && random() % 4 == 0) {
+            // Longer than what is looked at: what counts is its beginning.
+            output += random() % 2 ? "[setup 13/13] long " : "plain ";
+            output += std::string(launcher::SetupProgress::maxLine + random() % 3000 - 1500, 'L');
+            if (random() % 2) output += "\n";
+        } else {
+            output += "[setup " + std::to_string(random() % 100) + "/" + std::to_string(random() % 100) + "] step " +
+                      std::to_string(i) + "\n";
+        }
+    }
+    return output;
+}
+
+TEST_F(Progress, ShowsWhatReadingTheWholeOutputShowed) {
+    // Written in pieces of any size, polled between any two of them: a poll
+    // reads only what came since the last one, and shows what reading all
+    // of it from the start showed.
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove(logPath());
+        append("[setup 1/1] Earlier run\nand its last line without end");
+        auto progress = make();
+        progress.restart();
+        std::string const output = generatedOutput(random);
+        // Up to 20 polls, anywhere in the output, halfway through lines too.
+        std::vector<std::size_t> cuts;
+        for (auto polls = random() % 20; polls > 0; --polls) cuts.push_back(random() % (output.size() + 1));
+        std::sort(cuts.begin(), cuts.end());
+        std::string expected = progress.stage;
+        std::size_t written = 0;
+        for (std::size_t const cut : cuts) {
+            append(output.substr(written, cut - written));
+            written = cut;
+            now += 301;
+            progress.poll();
+            expected = wholeOutputStage(output.substr(0, written), expected);
+            ASSERT_EQ(progress.stage, expected) << "after " << written << " bytes";
+            ASSERT_LE(progress.partial.size(), launcher::SetupProgress::maxLine);
+        }
+        append(output.substr(written));
+        now += 301;
+        progress.poll();
+        ASSERT_EQ(progress.stage, wholeOutputStage(output, expected));
+    }
+}
+
+TEST_F(Progress, ReadsOnlyWhatIsNew) {
+    append("[setup 1/1] Earlier run\n");
+    auto progress = make();
+    progress.restart();
+    std::string const line = "[setup 1/3] First\n";
+    append(line);
+    progress.poll();
+    EXPECT_EQ(progress.stage, "1 / 3  First");
+    EXPECT_EQ(progress.offset, static_cast<std::streamoff>(std::filesystem::file_size(logPath())));
+
+    // What was read once is not read again: changed behind the poll's back,
+    // it goes unseen.
+    std::fstream log(logPath(), std::ios::binary | std::ios::in | std::ios::out);
+    log.seekp(24);
+    log << "[setup 9/9] Other\n";
+    log.close();
+    now += 301;
+    progress.poll();
+    EXPECT_EQ(progress.stage, "1 / 3  First");
+}
+
+TEST_F(Progress, ALineWithoutEndKeepsOnlyItsBeginning) {
+    auto progress = make();
+    progress.restart();
+    std::string const text(3 * launcher::SetupProgress::maxLine, 'x');
+    append("[setup 2/5] " + text.substr(0, 1000));
+    progress.poll();
+    EXPECT_EQ(progress.stage, "2 / 5  " + text.substr(0, 1000));
+
+    for (int i = 0; i < 3; ++i) {
+        now += 301;
+        append(text);
+        progress.poll();
+        EXPECT_EQ(progress.partial.size(), launcher::SetupProgress::maxLine);
+        EXPECT_EQ(progress.stage, "2 / 5  " + text.substr(0, launcher::SetupProgress::maxLine - 12));
+    }
+
+    now += 301;
+    append("\n[setup 3/5] Next\n");
+    progress.poll();
+    EXPECT_EQ(progress.stage, "3 / 5  Next");
+    EXPECT_TRUE(progress.partial.empty());
+}
+
+TEST_F(Progress, ABurstOfOutputIsReadOverSeveralPolls) {
+    auto progress = make();
+    progress.restart();
+    std::string const burst(launcher::SetupProgress::maxPollBytes, '.');
+    append("[setup 1/4] Building\n" + burst + "\n[setup 2/4] Linking\n");
+    auto const size = static_cast<std::streamoff>(std::filesystem::file_size(logPath()));
+
+    int polls = 0;
+    while (progress.offset < size && polls < 10) {
+        progress.poll(); // the clock stands still: a poll that stopped short does not wait
+        ++polls;
+        if (progress.offset < size) {
+            EXPECT_EQ(progress.stage, "1 / 4  Building");
+        }
+    }
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(progress.stage, "2 / 4  Linking");
+
+    append("[setup 3/4] Installing\n");
+    progress.poll();
+    EXPECT_EQ(progress.stage, "2 / 4  Linking") << "caught up: back to one read per 300 ms";
+}
+
+TEST_F(Progress, ALogThatIsNoFileDoesNotHoldTheFrame) {
+    ASSERT_EQ(mkfifo(logPath().c_str(), 0600), 0);
+    auto progress = make();
+    progress.restart();
+    progress.poll();
+    EXPECT_EQ(progress.stage, "Starting setup");
+    EXPECT_EQ(progress.offset, 0);
 }
 
 TEST(ProgressClock, DefaultsToTheSdlClock) {

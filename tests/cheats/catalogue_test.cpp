@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -281,6 +282,148 @@ TEST(CheatCatalogue, ChoicesTickCheatsAndSetValues) {
         Cheats cheats = loadCheats(dir.path);
         EXPECT_TRUE(named(cheats, "Level").enabled);
         EXPECT_EQ(named(cheats, "Level").value, 50u);
+    }
+}
+
+// Names a player's files really hold, and the near misses a choices file
+// may carry: case, blanks, brackets, TABs and CRs inside, UTF-8 and bytes
+// that are none, and the separator of groups.
+std::vector<std::string> const oddNames = {
+    "Max HP",
+    "max hp",
+    "MAX HP",
+    "Max HP ",
+    " Max HP",
+    "Max  HP",
+    "Stats\\Max HP",
+    "Stats\\\\Max HP",
+    "[Max HP]",
+    "Max]HP",
+    "Max[HP",
+    "Max\tHP",
+    "Max HP\r",
+    "Épée infinie",
+    "\xff\xfe broken UTF-8",
+    "##hidden",
+    "Max HP##2",
+    "a",
+    "A",
+    "1",
+    "=",
+    "; not a comment",
+    "Value = 3",
+    std::string(127, 'n'),
+};
+
+// A catalogue whose names come from a small pool, so that most names are
+// shared by many cheats: every third has no value, every third a range,
+// every third options, and every seventh cannot be used.
+Cheats sharedNameCatalogue(std::size_t count, std::mt19937& random) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += '[' + oddNames[random() % oddNames.size()] + "]\n";
+        if (i % 7 == 6) {
+            text += "80000000 0001\n"; // an odd address: the engine gives a reason
+        } else if (i % 3 == 1) {
+            auto const low = static_cast<unsigned>(random() % 50);
+            text += "OptionRange = " + std::to_string(low) + ':' + std::to_string(low + random() % 50) + "\n";
+            text += "8001A000 ????\n";
+        } else if (i % 3 == 2) {
+            for (int k = 0; k < 3; ++k)
+                text += "Option = o" + std::to_string(k) + ": " + std::to_string(random() % 60) + "\n";
+            text += "8001A002 00??\n";
+        } else {
+            text += "3001A005 01\n";
+        }
+    }
+    return parseCheats(std::move(text));
+}
+
+std::vector<std::string> choicesFor(std::size_t count, std::mt19937& random) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string line = random() % 20 == 0 ? std::string("no such cheat") : oddNames[random() % oddNames.size()];
+        switch (random() % 6) {
+        case 0:
+            break;
+        case 1:
+            line += '\t' + std::to_string(random() % 60);
+            break;
+        case 2:
+            line += "\t+" + std::to_string(random() % 60) + "x";
+            break;
+        case 3:
+            line += "\t-" + std::to_string(random() % 2);
+            break;
+        case 4:
+            line += "\t4294967296";
+            break;
+        default:
+            line += '\t' + std::to_string(random() % 60) + '\r';
+            break;
+        }
+        if (random() % 10 == 0) line += '\r';
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<std::pair<bool, std::uint32_t>> choicesOf(Cheats const& cheats) {
+    std::vector<std::pair<bool, std::uint32_t>> out;
+    for (auto const& entry : cheats.entries) out.emplace_back(entry.enabled, entry.value);
+    return out;
+}
+
+TEST(CheatCatalogue, ChoicesMatchLineAfterLine) {
+    // Many lines per name and many cheats per name: where a matching by name
+    // could part from taking the lines one after another.
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Cheats const catalogue = sharedNameCatalogue(1 + random() % 600, random);
+        auto const lines = choicesFor(random() % 800, random);
+        Cheats byName = catalogue;
+        cheat_detail::applyChoices(byName, lines);
+        Cheats lineByLine = catalogue;
+        cheat_detail::applyChoicesLineByLine(lineByLine, lines);
+        ASSERT_EQ(choicesOf(byName), choicesOf(lineByLine));
+    }
+}
+
+TEST(CheatCatalogue, TensOfThousandsTickedSurviveASave) {
+    // A TAB in a name cannot be written to a choices file, whose TAB starts
+    // the value; the longest name leaves no room for the number.
+    std::vector<std::string> names;
+    for (auto const& name : oddNames)
+        if (name.find('\t') == std::string::npos && name.size() < 100) names.push_back(name);
+    constexpr std::size_t count = 24000; // as many as 1 MiB holds with these names
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string const name = names[i / 7 % names.size()] + " #" + std::to_string(i / 7); // groups of seven
+        if (i % 2 == 0)
+            text += '[' + name + "]\nOptionRange = 0:99999\n8001A000 ????\n";
+        else
+            text += '[' + name + "]\n3001A005 01\n";
+    }
+    TempDir dir;
+    put(dir.path / bundledCheatsPath, text);
+    Cheats cheats = bundledCheats(dir.path);
+    ASSERT_EQ(cheats.entries.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        cheats.entries[i].enabled = true;
+        cheats.entries[i].value = cheats.entries[i].valueKind == 2 ? static_cast<std::uint32_t>(i) : 0;
+    }
+    saveCheats(dir.path, cheats);
+
+    // Cheats sharing a name share their lines: the last line of the name
+    // with a value wins for each of them.
+    Cheats const loaded = loadCheats(dir.path);
+    ASSERT_EQ(loaded.entries.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_TRUE(loaded.entries[i].enabled) << i;
+        if (loaded.entries[i].valueKind == 2) {
+            ASSERT_EQ(loaded.entries[i].value, std::min(i / 7 * 7 + 6, count - 1) / 2 * 2) << i;
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // Any bytes as cheats_enabled.txt over a fixed catalogue: loading never
 // fails on them, ticks only usable cheats, gives each a value it may have,
-// and what it yields survives a save.
+// what it yields survives a save, and it is what taking the lines one after
+// another against every cheat yields.
 #include "cheats/catalogue.hpp"
+#include "input/line_files.hpp"
 #include "tests/support/fuzz_workspace.hpp"
 
 #include <cstddef>
@@ -59,6 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         auto const& entry = loaded.entries[i];
         require(!entry.enabled || entry.reason.empty(), "an unusable cheat is ticked");
         require(entry.value == plain.entries[i].value || mayHave(entry, entry.value), "a value it may not have");
+    }
+
+    // The same lines taken one after another against every cheat.
+    launcher::Cheats lineByLine = plain;
+    launcher::cheat_detail::applyChoicesLineByLine(
+        lineByLine, launcher::binding_detail::lines(workspace.file("cheats_enabled.txt")));
+    for (std::size_t i = 0; i < loaded.entries.size(); ++i) {
+        require(loaded.entries[i].enabled == lineByLine.entries[i].enabled, "a tick differs from line after line");
+        require(loaded.entries[i].value == lineByLine.entries[i].value, "a value differs from line after line");
     }
 
     launcher::saveCheats(workspace.path, loaded);
