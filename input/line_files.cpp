@@ -1,9 +1,11 @@
 #include "line_files.hpp"
 
+#include "regular_file.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -11,18 +13,17 @@
 namespace launcher::binding_detail {
 
 std::vector<std::string> lines(std::filesystem::path const& path) {
-    std::string const error = "Cannot read " + path.filename().string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (std::filesystem::exists(std::filesystem::status(path))) throw std::runtime_error(error);
-        return {};
-    }
+    auto const contents = file_detail::readRegular(path, maxLineFile);
+    if (contents.problem == file_detail::Problem::missing) return {};
+    if (contents.problem != file_detail::Problem::none)
+        throw std::runtime_error(file_detail::cannotRead(path.filename().string(), contents, maxLineFile));
     std::vector<std::string> result;
-    std::string line;
-    while (std::getline(in, line)) result.push_back(line);
-    if (!in.eof()) throw std::runtime_error(error);
-    // A directory opens fine as an ifstream on Linux and then fails on the
-    // first read with badbit set and eof clear, which the check above catches.
+    std::string_view rest = contents.bytes;
+    while (!rest.empty()) {
+        auto const end = rest.find('\n');
+        result.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
     return result;
 }
 

@@ -2,15 +2,21 @@
 // Whole-file reading as lines and atomic replacement. Every text store of the
 // launcher except the settings file goes through these three functions, so a
 // crash or a power cut leaves either the old file or the new one on disk.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace launcher::binding_detail {
 
+// The launcher writes these files a few kilobytes long; anything larger is
+// not one of them.
+inline constexpr std::size_t maxLineFile = 1024 * 1024;
+
 // Lines without their '\n'; a '\r' before it stays. A missing file is empty.
-// Throws std::runtime_error("Cannot read <name>") when the path exists but
-// cannot be read.
+// Throws std::runtime_error("Cannot read <name>: <why>") when the path holds
+// something that is not a regular file, a file larger than maxLineFile, or a
+// file the system will not read.
 std::vector<std::string> lines(std::filesystem::path const& path);
 
 // Each line followed by one '\n', then writeText.

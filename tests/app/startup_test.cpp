@@ -95,12 +95,12 @@ TEST(Startup, EachFailureJoinsTheNoticeOnItsOwnLineInStepOrder) {
              fs::remove(ws / "assets/setup/boxart.tga");
          },
          {"settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", "Cannot read artwork: "},
-         "/assets/setup/boxart.tga",
+         "/assets/setup/boxart.tga: No such file or directory",
          true},
         {"keyboard unreadable",
          [](fs::path const& ws) { fs::create_directories(ws / "build-release/keybinds.ini"); },
-         {preferences, "Cannot read keybinds.ini"},
-         "Cannot read keybinds.ini",
+         {preferences, "Cannot read keybinds.ini: it is not a regular file"},
+         "Cannot read keybinds.ini: it is not a regular file",
          false},
         {"game.toml missing and cheats unreadable",
          [](fs::path const& ws) {
@@ -109,14 +109,14 @@ TEST(Startup, EachFailureJoinsTheNoticeOnItsOwnLineInStepOrder) {
              fs::create_directories(ws / "assets/cheats/DUSK-04172.cht");
          },
          {preferences, "Cannot read ", cheats},
-         "DUSK-04172.cht",
+         "Cannot read DUSK-04172.cht: it is not a regular file",
          false},
         {"controller bindings unreadable, cover not an image",
          [](fs::path const& ws) {
              fs::create_directories(ws / "build-release/input.ini");
              put(ws / "assets/setup/boxart.tga", "not an image at all");
          },
-         {preferences, "Cannot read input.ini", "Cannot decode the packaged TGA cover."},
+         {preferences, "Cannot read input.ini: it is not a regular file", "Cannot decode the packaged TGA cover."},
          "Restore the complete release assets.",
          false},
         {"cover empty",

@@ -54,7 +54,7 @@ TEST(LineFiles, MissingFileIsEmptyAndDirectoryIsAnError) {
         lines(dir.path / "input.ini");
         FAIL() << "a directory must not read as lines";
     } catch (std::runtime_error const& e) {
-        EXPECT_STREQ(e.what(), "Cannot read input.ini");
+        EXPECT_STREQ(e.what(), "Cannot read input.ini: it is not a regular file");
     }
 }
 
@@ -67,7 +67,7 @@ TEST(LineFiles, UnreadableFileNamesOnlyTheFile) {
         lines(dir.path / "keybinds.ini");
         FAIL();
     } catch (std::runtime_error const& e) {
-        EXPECT_STREQ(e.what(), "Cannot read keybinds.ini");
+        EXPECT_STREQ(e.what(), "Cannot read keybinds.ini: Permission denied");
     }
 }
 
