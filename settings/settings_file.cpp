@@ -375,11 +375,19 @@ toml::value parse(fs::path const& path) {
     auto contents = file_detail::readRegular(path, settings_detail::maxSettingsFile);
     if (contents.problem != file_detail::Problem::none)
         throw std::runtime_error(file_detail::cannotRead(utf8(path), contents, settings_detail::maxSettingsFile));
-    requireUtf8(contents.bytes, utf8(path));
-    requireShallow(contents.bytes, utf8(path));
-    std::istringstream stream(std::move(contents.bytes));
-    return toml::parse(stream, utf8(path));
+    return settings_detail::parseText(std::move(contents.bytes), utf8(path));
 }
+
+namespace settings_detail {
+
+toml::value parseText(std::string text, std::string const& name) {
+    requireUtf8(text, name);
+    requireShallow(text, name);
+    std::istringstream stream(std::move(text));
+    return toml::parse(stream, name);
+}
+
+} // namespace settings_detail
 
 void overlay(Settings& s, toml::value const& document) {
     if (auto const* video = table(document, "video")) {

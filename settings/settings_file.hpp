@@ -52,6 +52,10 @@ struct Nesting {
 // time linear in the text's length. Counting stops where the limit is passed.
 Nesting nesting(std::string_view text, std::size_t limit);
 
+// What parse does with the text of a file: refuses text that is not UTF-8 or
+// nests too deeply with toml::syntax_error naming the document, then parses.
+toml::value parseText(std::string text, std::string const& name);
+
 // The text save writes for a document: toml11's writer at its defaults, each
 // top-level table under its own header, keys in order, one final newline.
 std::string formatDocument(toml::value const& document);
