@@ -173,6 +173,7 @@ void removeFile(fs::path const& path) {
     fs::remove(path, error);
     if (error && error != std::errc::no_such_file_or_directory)
         throw std::runtime_error("Cannot remove " + fileName(path) + ": " + error.message());
+    binding_detail::removeTemporary(path);
 }
 
 } // namespace cheat_detail

@@ -52,7 +52,8 @@ namespace cheat_detail {
 // it is not a regular file").
 std::string read(std::filesystem::path const& path);
 
-// A missing file is no error.
+// A missing file is no error. The temporary file of an interrupted write of
+// the same file goes too.
 void removeFile(std::filesystem::path const& path);
 
 // parseCheats in a single engine call, which holds an engine record for every

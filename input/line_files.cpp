@@ -107,7 +107,11 @@ void writeText(std::filesystem::path const& path, std::string const& text) {
         std::filesystem::remove(tmp, ignored);
         fail(what, path, error);
     };
-    int const fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Whatever an interrupted save left under the temporary name goes first,
+    // by its name: truncating through it would write into any file that the
+    // name is a link to. The write then goes into a new file of its own.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail("Cannot write", path, errno);
+    int const fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) abandon("Cannot write", errno);
     int error = writeAll(fd, text);
     // The data must be on the disk before the rename publishes the file, or a
@@ -122,6 +126,25 @@ void writeText(std::filesystem::path const& path, std::string const& text) {
     if (::close(fd) != 0) abandon("Cannot write", errno);
     if (::rename(tmp.c_str(), path.c_str()) != 0) abandon("Cannot replace", errno);
     syncDirectory(parent);
+}
+
+namespace {
+
+bool isRegular(std::filesystem::path const& path, bool nonEmpty) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (!nonEmpty || info.st_size > 0);
+}
+
+} // namespace
+
+void removeTemporary(std::filesystem::path const& path) {
+    auto tmp = path;
+    tmp += ".tmp";
+    if (isRegular(tmp, false)) (void)::unlink(tmp.c_str());
+}
+
+void removeInterruptedWrite(std::filesystem::path const& path) {
+    if (isRegular(path, true)) removeTemporary(path);
 }
 
 } // namespace launcher::binding_detail

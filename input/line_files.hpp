@@ -32,4 +32,17 @@ void writeLines(std::filesystem::path const& path, std::vector<std::string> cons
 // not reported: the new file is in place by then.
 void writeText(std::filesystem::path const& path, std::string const& text);
 
+// A write interrupted before its rename (a kill, a power cut) leaves
+// "<name>.tmp" behind; the next writeText of the file replaces it. These two
+// remove it otherwise, and only when it is a regular file (never a link or a
+// folder someone put there); failures are ignored, a file left over harms
+// nothing.
+// removeTemporary: for a save that removes the file instead of writing it.
+void removeTemporary(std::filesystem::path const& path);
+// removeInterruptedWrite: at start-up, once the caller has loaded the file
+// whole; only while the file is a regular file that is not empty, so that the
+// temporary file of a first save, which never reached its name, is kept: it
+// is the only copy of that save.
+void removeInterruptedWrite(std::filesystem::path const& path);
+
 } // namespace launcher::binding_detail

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +192,62 @@ TEST(Startup, AFailedKeyboardLoadKeepsWhatLoadedBeforeIt) {
     EXPECT_EQ(l.stores.bindings.buttons[4], "b");
     EXPECT_EQ(l.stores.keyboard, launcher::defaultKeyboard());
     EXPECT_EQ(l.stores.cheats.entries.size(), 1u) << "cheats load whether or not the preferences did";
+}
+
+// A kill during a save leaves "<file>.tmp". Start-up removes it once the file
+// it was to replace has loaded whole, and never when that file is missing or
+// could not be loaded: then the temporary file may be the only copy.
+TEST(Startup, TemporaryFilesOfInterruptedSavesGoOnlyBesideWholeFiles) {
+    char const* const stores[] = {"settings.toml", "input.ini",          "keybinds.ini",
+                                  "cheats.cht",    "cheats_enabled.txt", "cheats_active.cht"};
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const&)> spoil;
+        std::vector<std::string> kept; // the temporary files still there afterwards
+    };
+    std::vector<Case> const cases{
+        {"every file whole", [](fs::path const&) {}, {}},
+        {"files never saved before",
+         [](fs::path const& dir) {
+             fs::remove(dir / "keybinds.ini");
+             fs::remove(dir / "cheats_enabled.txt");
+         },
+         {"keybinds.ini.tmp", "cheats_enabled.txt.tmp"}},
+        {"settings corrupt, so set aside",
+         [](fs::path const& dir) { put(dir / "settings.toml", "[video\n"); },
+         {"settings.toml.tmp"}},
+        {"keyboard unreadable",
+         [](fs::path const& dir) {
+             fs::remove(dir / "keybinds.ini");
+             fs::create_directory(dir / "keybinds.ini");
+         },
+         {"keybinds.ini.tmp"}},
+        {"an empty file is not whole", [](fs::path const& dir) { put(dir / "input.ini", ""); }, {"input.ini.tmp"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir ws;
+        goodWorkspace(ws.path);
+        fs::path const dir = ws.path / "build-release";
+        put(dir / "settings.toml", "[audio]\nvolume = 7\n");
+        put(dir / "input.ini", "[mapping]\ncross = b\n");
+        put(dir / "keybinds.ini", "[duskmere]\nstrafe_left = Q\n");
+        put(dir / "cheats.cht", cheatFile);
+        put(dir / "cheats_enabled.txt", "Infinite HP\n");
+        put(dir / "cheats_active.cht", cheatFile);
+        for (char const* name : stores) put(dir / (std::string(name) + ".tmp"), "half a save of " + std::string(name));
+        c.spoil(dir);
+
+        (void)load(ws.path);
+        std::vector<std::string> left;
+        for (auto const& entry : fs::directory_iterator(dir)) {
+            if (entry.path().extension() != ".tmp") continue;
+            left.push_back(entry.path().filename().string());
+            EXPECT_EQ(test_files::slurp(entry.path()), "half a save of " + entry.path().stem().string());
+        }
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> kept = c.kept;
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(left, kept);
+    }
 }

@@ -131,3 +131,93 @@ TEST(LineFiles, FailedWriteKeepsWhatWasThereAndSaysWhy) {
         EXPECT_EQ(after, before) << c.name;
     }
 }
+
+// What a write interrupted before its rename left under the temporary name is
+// removed by the next write by its name: a link there is not written through.
+TEST(LineFiles, WriteReplacesWhatAnInterruptedWriteLeft) {
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const& tmp, fs::path const& other)> leave;
+    };
+    Case const cases[] = {
+        {"half-written file", [](fs::path const& tmp, fs::path const&) { put(tmp, "[mapp"); }},
+        {"link to another file", [](fs::path const& tmp, fs::path const& other) { fs::create_symlink(other, tmp); }},
+        {"hard link to another file",
+         [](fs::path const& tmp, fs::path const& other) { fs::create_hard_link(other, tmp); }},
+        {"dangling link", [](fs::path const& tmp, fs::path const&) { fs::create_symlink("nowhere", tmp); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        put(dir.path / "other.txt", "the player's own file\n");
+        put(dir.path / "input.ini", "old\n");
+        c.leave(dir.path / "input.ini.tmp", dir.path / "other.txt");
+        writeText(dir.path / "input.ini", "new\n");
+        EXPECT_EQ(slurp(dir.path / "input.ini"), "new\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "input.ini.tmp")));
+        EXPECT_EQ(slurp(dir.path / "other.txt"), "the player's own file\n");
+        EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
+    }
+}
+
+// Removing the temporary file outside a write: only a regular file, and at
+// start-up only beside a file that is there and not empty, so the temporary
+// file of a first save (the only copy of that save) stays.
+TEST(LineFiles, TemporaryFileIsRemovedOnlyWhenItIsNoOnlyCopy) {
+    using launcher::binding_detail::removeInterruptedWrite;
+    using launcher::binding_detail::removeTemporary;
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const& file, fs::path const& tmp)> arrange;
+        bool removedAtStart; // by removeInterruptedWrite
+        bool removedBySave;  // by removeTemporary
+    };
+    auto const whole = [](fs::path const& file) { put(file, "[mapping]\n"); };
+    Case const cases[] = {
+        {"beside a whole file",
+         [&](fs::path const& file, fs::path const& tmp) {
+             whole(file);
+             put(tmp, "[mapp");
+         },
+         true, true},
+        {"file never saved", [](fs::path const&, fs::path const& tmp) { put(tmp, "[mapping]\n"); }, false, true},
+        {"file empty",
+         [](fs::path const& file, fs::path const& tmp) {
+             put(file, "");
+             put(tmp, "[mapping]\n");
+         },
+         false, true},
+        {"file is a folder",
+         [](fs::path const& file, fs::path const& tmp) {
+             fs::create_directory(file);
+             put(tmp, "[mapping]\n");
+         },
+         false, true},
+        {"a link in the temporary file's place",
+         [&](fs::path const& file, fs::path const& tmp) {
+             whole(file);
+             fs::create_symlink(file, tmp);
+         },
+         false, false},
+        {"a folder in the temporary file's place",
+         [&](fs::path const& file, fs::path const& tmp) {
+             whole(file);
+             fs::create_directory(tmp);
+         },
+         false, false},
+    };
+    for (auto const& c : cases) {
+        for (bool atStart : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (atStart ? ", at start-up" : ", by a save that removes the file"));
+            TempDir dir;
+            auto const file = dir.path / "input.ini";
+            auto const tmp = dir.path / "input.ini.tmp";
+            c.arrange(file, tmp);
+            if (atStart)
+                removeInterruptedWrite(file);
+            else
+                removeTemporary(file);
+            EXPECT_EQ(fs::exists(fs::symlink_status(tmp)), !(atStart ? c.removedAtStart : c.removedBySave));
+        }
+    }
+}
