@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -58,17 +59,51 @@ TEST(LineFiles, MissingFileIsEmptyAndDirectoryIsAnError) {
     }
 }
 
-TEST(LineFiles, UnreadableFileNamesOnlyTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    TempDir dir;
-    put(dir.path / "keybinds.ini", "x\n");
-    fs::permissions(dir.path / "keybinds.ini", fs::perms::none);
-    try {
-        lines(dir.path / "keybinds.ini");
-        FAIL();
-    } catch (std::runtime_error const& e) {
-        EXPECT_STREQ(e.what(), "Cannot read keybinds.ini: Permission denied");
+// A read that fails says which file (by its name only) and why, in the
+// system's words or the reader's own.
+TEST(LineFiles, ReadErrorsNameTheFileAndSayWhy) {
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const&)> arrange;
+        char const* message;
+        bool rootReadsIt;
+    };
+    Case const cases[] = {
+        {"no permission",
+         [](fs::path const& file) {
+             put(file, "x\n");
+             fs::permissions(file, fs::perms::none);
+         },
+         "Cannot read keybinds.ini: Permission denied", true},
+        {"links in a loop",
+         [](fs::path const& file) {
+             fs::create_symlink(file.filename().string() + ".other", file);
+             fs::create_symlink(file.filename(), file.string() + ".other");
+         },
+         "Cannot read keybinds.ini: Too many levels of symbolic links", false},
+        {"a named pipe", [](fs::path const& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "Cannot read keybinds.ini: it is not a regular file", false},
+        {"past the limit",
+         [](fs::path const& file) {
+             put(file, "");
+             fs::resize_file(file, launcher::binding_detail::maxLineFile + 1);
+         },
+         "Cannot read keybinds.ini: it is larger than 1 MiB", false},
+    };
+    for (auto const& c : cases) {
+        if (c.rootReadsIt && geteuid() == 0) continue;
+        TempDir dir;
+        c.arrange(dir.path / "keybinds.ini");
+        try {
+            lines(dir.path / "keybinds.ini");
+            ADD_FAILURE() << c.name << ": read";
+        } catch (std::runtime_error const& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
     }
+    TempDir dir;
+    put(dir.path / "keybinds.ini", std::string(launcher::binding_detail::maxLineFile - 2, 'x') + "\ny");
+    EXPECT_EQ(lines(dir.path / "keybinds.ini").size(), 2u) << "a file of exactly the limit is read";
 }
 
 TEST(LineFiles, WriteLinesEndsEveryLineWithOneLineFeed) {
