@@ -451,32 +451,28 @@ TEST(Startup, DeeplyNestedSettingsAreCorrupt) {
     std::string const reason = "tables and arrays nested deeper than 64 levels";
     for (auto const& text : forms) {
         SCOPED_TRACE(text.substr(0, 20));
-        {
+        for (char const* file : {"build-release/settings.toml", "game.toml"}) {
+            SCOPED_TRACE(file);
+            bool const players = std::string(file) != "game.toml";
             TempDir ws;
             fullWorkspace(ws.path);
-            put(ws.path / "build-release/settings.toml", text);
+            put(ws.path / file, text);
             Outcome const o = startWithin(ws.path, std::chrono::seconds(10));
             ASSERT_TRUE(o.returned) << "start-up did not return within 10 s";
-            EXPECT_TRUE(o.preferencesLoaded);
+            EXPECT_NE(o.notice.find(reason), std::string::npos) << o.notice;
+            EXPECT_EQ(o.preferencesLoaded, players);
+            if (!players) {
+                EXPECT_EQ(test_files::slurp(ws.path / file), text);
+                continue;
+            }
             EXPECT_EQ(o.notice.rfind("settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", 0),
                       0u)
                 << o.notice;
-            EXPECT_NE(o.notice.find(reason), std::string::npos) << o.notice;
             bool kept = false;
             for (auto const& entry : fs::directory_iterator(ws.path / "build-release"))
                 kept = kept || (entry.path().filename().string().rfind("settings.toml.corrupt-", 0) == 0 &&
                                 test_files::slurp(entry.path()) == text);
             EXPECT_TRUE(kept) << "the player's file is kept, set aside";
-        }
-        {
-            TempDir ws;
-            fullWorkspace(ws.path);
-            put(ws.path / "game.toml", text);
-            Outcome const o = startWithin(ws.path, std::chrono::seconds(10));
-            ASSERT_TRUE(o.returned) << "start-up did not return within 10 s";
-            EXPECT_FALSE(o.preferencesLoaded);
-            EXPECT_NE(o.notice.find(reason), std::string::npos) << o.notice;
-            EXPECT_EQ(test_files::slurp(ws.path / "game.toml"), text);
         }
     }
 }
