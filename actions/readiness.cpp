@@ -1,10 +1,10 @@
 #include "actions/readiness.hpp"
 
 #include "actions/psx_sha256.h"
+#include "input/regular_file.hpp"
 
+#include <algorithm>
 #include <array>
-#include <fstream>
-#include <iomanip>
 #include <memory>
 
 namespace launcher {
@@ -12,8 +12,10 @@ namespace launcher {
 namespace readiness_detail {
 
 std::string fileDigest(std::filesystem::path const& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) return {};
+    // Only a regular file is hashed: a link to /dev/zero would never end and a
+    // pipe would never start.
+    auto const open = file_detail::openRegular(file);
+    if (open.problem != file_detail::Problem::none) return {};
 
     constexpr std::size_t piece = 65536;
     // One buffer for the whole call; pieces this size keep the number of
@@ -21,12 +23,17 @@ std::string fileDigest(std::filesystem::path const& file) {
     auto const buffer = std::make_unique<char[]>(piece);
     psx_sha256_ctx ctx;
     psx_sha256_init(&ctx);
-    while (in.good()) {
-        in.read(buffer.get(), static_cast<std::streamsize>(piece));
-        psx_sha256_update(&ctx, buffer.get(), static_cast<std::size_t>(in.gcount()));
+    // A file that grows while it is hashed is not the file setup left, and
+    // stopping at its size keeps the read bounded whatever is appended.
+    std::uintmax_t hashed = 0;
+    for (;;) {
+        long const got = file_detail::readSome(open.fd, buffer.get(), piece);
+        if (got < 0) return {};
+        if (got == 0) break;
+        hashed += static_cast<std::uintmax_t>(got);
+        if (hashed > open.size) return {};
+        psx_sha256_update(&ctx, buffer.get(), static_cast<std::size_t>(got));
     }
-    // A short last read sets both eof and fail; anything else is a read error.
-    if (!in.eof() || in.bad()) return {};
 
     std::array<unsigned char, PSX_SHA256_DIGEST_SIZE> digest{};
     psx_sha256_final(&ctx, digest.data());
@@ -40,16 +47,35 @@ std::string fileDigest(std::filesystem::path const& file) {
     return text;
 }
 
+// The first whitespace-separated word of the marker, up to one character more
+// than a digest, which is enough to reject a longer word. No more is read
+// than the file held when it was opened.
+std::string markerWord(std::filesystem::path const& marker) {
+    auto const open = file_detail::openRegular(marker);
+    if (open.problem != file_detail::Problem::none) return {};
+    std::string word;
+    char block[4096];
+    for (std::uintmax_t left = open.size; left > 0;) {
+        long const got = file_detail::readSome(open.fd, block,
+                                               static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof block, left)));
+        if (got < 0) return {};
+        if (got == 0) break;
+        left -= static_cast<std::uintmax_t>(got);
+        for (long k = 0; k < got; ++k) {
+            char const c = block[k];
+            bool const space = c == ' ' || (c >= '\t' && c <= '\r');
+            if (space && !word.empty()) return word;
+            if (!space) word += c;
+            if (word.size() > 64) return word;
+        }
+    }
+    return word;
+}
+
 } // namespace readiness_detail
 
 bool ready(std::filesystem::path const& workspace) {
-    std::string marker;
-    {
-        std::ifstream in(workspace / ".build-ready");
-        // One character more than a digest is enough to reject a long word
-        // without reading a stray huge file into memory.
-        if (!(in >> std::setw(65) >> marker)) return false;
-    }
+    std::string const marker = readiness_detail::markerWord(workspace / ".build-ready");
     if (marker.size() != 64) return false;
     for (char c : marker) {
         bool const digit = c >= '0' && c <= '9';

@@ -7,7 +7,8 @@
 
 #include <SDL3/SDL_opengl.h>
 
-#include <fstream>
+#include "input/regular_file.hpp"
+
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -22,17 +23,18 @@ Pixels::~Pixels() {
 }
 
 void decode(std::filesystem::path const& path, Pixels& pixels) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) throw std::runtime_error("Cannot read artwork: " + path.string());
-    std::streamoff const size = file.tellg();
-    // tellg reports -1 for something that is not a regular file; the size
-    // check refuses it with the same words as an empty file.
-    if (size < 1 || static_cast<std::uintmax_t>(size) > maxCoverBytes)
+    // Only a regular file: a pipe in the cover's place would hold start-up
+    // back for good, and a device has no size to check.
+    auto const file = file_detail::openRegular(path);
+    if (file.problem != file_detail::Problem::none)
+        throw std::runtime_error("Cannot read artwork: " + path.string() + ": " +
+                                 file_detail::reason(file.problem, file.error, maxCoverBytes));
+    if (file.size < 1 || file.size > maxCoverBytes)
         throw std::runtime_error("Packaged cover has an invalid size. Restore the complete release assets.");
 
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(buffer.data()), size))
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(file.size));
+    long const got = file_detail::readSome(file.fd, reinterpret_cast<char*>(buffer.data()), buffer.size());
+    if (got < 0 || static_cast<std::size_t>(got) != buffer.size())
         throw std::runtime_error("Cannot finish reading artwork. Check the file and retry.");
 
     int width = 0;

@@ -1,5 +1,6 @@
 #include "startup.hpp"
 
+#include "input/line_files.hpp"
 #include "settings/settings_file.hpp"
 
 #include <exception>
@@ -19,11 +20,17 @@ StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& store
                            std::function<bool()> const& buildReady,
                            std::function<void(std::filesystem::path const&)> const& loadCover) {
     StartupState state;
+    // A save that a kill or a power cut interrupted leaves its temporary file;
+    // once the file it was to replace has loaded whole, it can go.
+    auto const loadedWhole = [&](char const* file) { binding_detail::removeInterruptedWrite(workspace / file); };
     try {
         state.notice = setAsideCorruptSettings(workspace);
         stores.settings = load(workspace);
+        loadedWhole("build-release/settings.toml");
         stores.bindings = loadBindings(workspace);
+        loadedWhole("build-release/input.ini");
         stores.keyboard = loadKeyboard(workspace);
+        loadedWhole("build-release/keybinds.ini");
         state.preferencesLoaded = true;
     } catch (std::exception const& e) {
         // The stores not replaced yet keep their defaults; the pages that
@@ -34,6 +41,11 @@ StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& store
 
     try {
         stores.cheats = loadCheats(workspace);
+        loadedWhole("build-release/cheats.cht");
+        loadedWhole("build-release/cheats_enabled.txt");
+        // Written for the game from the two above at every play, so it holds
+        // nothing of its own either.
+        loadedWhole(activeCheatsPath);
     } catch (std::exception const& e) {
         stores.cheats = Cheats{};
         stores.cheats.loadFailed = true;

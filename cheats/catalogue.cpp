@@ -2,10 +2,10 @@
 
 #include "cheats/cheats.h"
 #include "input/line_files.hpp"
+#include "input/regular_file.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t maxCheatFile = 1048576;
-constexpr std::size_t readBlock = 65536;
 
 char const* const importedCopy = "build-release/cheats.cht";
 char const* const choicesFile = "build-release/cheats_enabled.txt";
@@ -273,23 +272,19 @@ Cheats parseWholeText(std::string text) {
 }
 
 std::string read(fs::path const& path) {
-    std::string const cannotRead = "Cannot read " + fileName(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (fs::exists(fs::status(path))) throw std::runtime_error(cannotRead);
+    auto contents = file_detail::readRegular(path, maxCheatFile);
+    switch (contents.problem) {
+    case file_detail::Problem::none:
+        return std::move(contents.bytes);
+    case file_detail::Problem::missing:
         return {};
+    case file_detail::Problem::tooLarge:
+        throw std::runtime_error(fileName(path) + " is larger than 1 MiB and is not a cheat file.");
+    case file_detail::Problem::notRegular:
+    case file_detail::Problem::failed:
+        break;
     }
-    std::string text;
-    std::string block(readBlock, '\0');
-    for (;;) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
-        if (text.size() > maxCheatFile)
-            throw std::runtime_error(fileName(path) + " is larger than 1 MiB and is not a cheat file.");
-        if (in.bad()) throw std::runtime_error(cannotRead);
-        if (!in) break;
-    }
-    return text;
+    throw std::runtime_error(file_detail::cannotRead(fileName(path), contents, maxCheatFile));
 }
 
 void removeFile(fs::path const& path) {
@@ -297,6 +292,7 @@ void removeFile(fs::path const& path) {
     fs::remove(path, error);
     if (error && error != std::errc::no_such_file_or_directory)
         throw std::runtime_error("Cannot remove " + fileName(path) + ": " + error.message());
+    binding_detail::removeTemporary(path);
 }
 
 } // namespace cheat_detail

@@ -46,11 +46,14 @@ struct Cheats {
 
 namespace cheat_detail {
 
-// The whole file, or "" when it does not exist. Read in 64 KiB blocks and
-// refused above 1 MiB, so no file makes the launcher read without bound.
+// The whole file, or "" when it does not exist. Only a regular file is read,
+// and one above 1 MiB is refused, so no file makes the launcher wait or read
+// without bound. The refusal of anything else says why ("Cannot read <name>:
+// it is not a regular file").
 std::string read(std::filesystem::path const& path);
 
-// A missing file is no error.
+// A missing file is no error. The temporary file of an interrupted write of
+// the same file goes too.
 void removeFile(std::filesystem::path const& path);
 
 // parseCheats in a single engine call, which holds an engine record for every

@@ -44,6 +44,20 @@ std::string headerName(std::string const& trimmed) {
 
 bool isComment(std::string const& trimmed) { return trimmed.front() == ';' || trimmed.front() == '#'; }
 
+// A ',' would split the name in two on reading, a line break would end the
+// entry: the file cannot hold such a name.
+bool writable(std::string const& name) { return name.find_first_of(",\r\n") == std::string::npos; }
+
+// An entry's value as loaded. A second ',' in the file ends up inside the
+// second name, which no save could write back: that key is left unbound
+// rather than making every later save fail until the player rebinds it.
+KeyPair loaded(std::string const& value) {
+    KeyPair pair = keyboard_detail::parse(value);
+    for (auto* name : {&pair.primary, &pair.secondary})
+        if (!writable(*name)) name->clear();
+    return pair;
+}
+
 } // namespace
 
 char const* actionKey(std::size_t action) { return row(action)[0]; }
@@ -138,7 +152,6 @@ void setSection(std::vector<std::string>& lines, std::string const& name,
 Keyboard loadKeyboard(std::filesystem::path const& workspace) {
     using keyboard_detail::isButton;
     using keyboard_detail::keyName;
-    using keyboard_detail::parse;
     using keyboard_detail::same;
 
     Keyboard result = defaultKeyboard();
@@ -161,10 +174,10 @@ Keyboard loadKeyboard(std::filesystem::path const& workspace) {
         auto const value = line.substr(equals + 1);
         if (current == "player1") {
             for (std::size_t action = 0; action < buttonCount; ++action)
-                if (key == actionKey(action)) result.keys[action] = parse(value);
+                if (key == actionKey(action)) result.keys[action] = loaded(value);
         } else if (current == "duskmere") {
             for (std::size_t action = buttonCount; action < actionCount; ++action)
-                if (key == actionKey(action)) result.keys[action] = parse(value);
+                if (key == actionKey(action)) result.keys[action] = loaded(value);
             for (std::size_t button = 0; button < result.mouse.size(); ++button) {
                 if (key != duskmere_mouse_rows[button][0]) continue;
                 auto const name = keyName(value);
@@ -188,12 +201,9 @@ void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboa
     using keyboard_detail::format;
     using keyboard_detail::isButton;
 
-    // A ',' would split the name in two on reading, a line break would end
-    // the entry.
     for (auto const& pair : keyboard.keys)
         for (auto const* name : {&pair.primary, &pair.secondary})
-            if (name->find_first_of(",\r\n") != std::string::npos)
-                throw std::invalid_argument("Invalid keyboard binding: " + *name);
+            if (!writable(*name)) throw std::invalid_argument("Invalid keyboard binding: " + *name);
     for (auto const& value : keyboard.mouse)
         if (!value.empty() && !isButton(value)) throw std::invalid_argument("Invalid mouse binding: " + value);
 

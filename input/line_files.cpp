@@ -1,9 +1,11 @@
 #include "line_files.hpp"
 
+#include "regular_file.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -11,18 +13,17 @@
 namespace launcher::binding_detail {
 
 std::vector<std::string> lines(std::filesystem::path const& path) {
-    std::string const error = "Cannot read " + path.filename().string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (std::filesystem::exists(std::filesystem::status(path))) throw std::runtime_error(error);
-        return {};
-    }
+    auto const contents = file_detail::readRegular(path, maxLineFile);
+    if (contents.problem == file_detail::Problem::missing) return {};
+    if (contents.problem != file_detail::Problem::none)
+        throw std::runtime_error(file_detail::cannotRead(path.filename().string(), contents, maxLineFile));
     std::vector<std::string> result;
-    std::string line;
-    while (std::getline(in, line)) result.push_back(line);
-    if (!in.eof()) throw std::runtime_error(error);
-    // A directory opens fine as an ifstream on Linux and then fails on the
-    // first read with badbit set and eof clear, which the check above catches.
+    std::string_view rest = contents.bytes;
+    while (!rest.empty()) {
+        auto const end = rest.find('\n');
+        result.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
     return result;
 }
 
@@ -106,7 +107,11 @@ void writeText(std::filesystem::path const& path, std::string const& text) {
         std::filesystem::remove(tmp, ignored);
         fail(what, path, error);
     };
-    int const fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Whatever an interrupted save left under the temporary name goes first,
+    // by its name: truncating through it would write into any file that the
+    // name is a link to. The write then goes into a new file of its own.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail("Cannot write", path, errno);
+    int const fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) abandon("Cannot write", errno);
     int error = writeAll(fd, text);
     // The data must be on the disk before the rename publishes the file, or a
@@ -121,6 +126,25 @@ void writeText(std::filesystem::path const& path, std::string const& text) {
     if (::close(fd) != 0) abandon("Cannot write", errno);
     if (::rename(tmp.c_str(), path.c_str()) != 0) abandon("Cannot replace", errno);
     syncDirectory(parent);
+}
+
+namespace {
+
+bool isRegular(std::filesystem::path const& path, bool nonEmpty) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (!nonEmpty || info.st_size > 0);
+}
+
+} // namespace
+
+void removeTemporary(std::filesystem::path const& path) {
+    auto tmp = path;
+    tmp += ".tmp";
+    if (isRegular(tmp, false)) (void)::unlink(tmp.c_str());
+}
+
+void removeInterruptedWrite(std::filesystem::path const& path) {
+    if (isRegular(path, true)) removeTemporary(path);
 }
 
 } // namespace launcher::binding_detail

@@ -5,6 +5,8 @@
 # Builds only the fuzz targets, with clang and libFuzzer, in build-fuzz/.
 #   FUZZ_SECONDS=...           how long to fuzz the cheat parser (default 60)
 #   SETTINGS_FUZZ_SECONDS=...  how long for each settings target (default 30)
+#   NESTING_FUZZ_SECONDS=...   how long to check the TOML nesting count
+#                              against toml11 (default 20)
 #   STORE_FUZZ_SECONDS=...     how long for each bindings, keyboard and
 #                              choices target (default 25)
 set -euo pipefail
@@ -19,7 +21,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" \
   -DCMAKE_C_FLAGS="$instrument" -DCMAKE_CXX_FLAGS="$instrument" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target duskmere_cheats_fuzz fuzz_settings_document fuzz_settings_roundtrip \
-  fuzz_bindings fuzz_keyboard fuzz_choices
+  fuzz_settings_nesting fuzz_bindings fuzz_keyboard fuzz_choices
 
 # New inputs go to a scratch corpus, so the committed seeds stay small and
 # the work tree stays clean; a finding is written into $build/fuzz-findings.
@@ -56,6 +58,8 @@ fuzz cheats "$build/cheats/duskmere_cheats_fuzz" "${FUZZ_SECONDS:-60}" 16384 che
 for target in fuzz_settings_document fuzz_settings_roundtrip; do
   fuzz "$target" "$build/tests/settings/$target" "${SETTINGS_FUZZ_SECONDS:-30}" 4096 tests/settings/fixtures
 done
+fuzz settings_nesting "$build/tests/settings/fuzz_settings_nesting" "${NESTING_FUZZ_SECONDS:-20}" 4096 \
+  tests/settings/fixtures -- -dict=tests/settings/toml.dict
 store_seconds=${STORE_FUZZ_SECONDS:-25}
 fuzz bindings "$build/tests/input/fuzz_bindings" "$store_seconds" 4096 \
   "$(seeds tests/input/fixtures/input_*.ini)"

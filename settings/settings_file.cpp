@@ -1,16 +1,18 @@
 #include "settings_file.hpp"
 
 #include "input/line_files.hpp"
+#include "input/regular_file.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <locale.h>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -120,6 +122,178 @@ std::string formatDocument(toml::value const& document) {
     return text;
 }
 
+namespace {
+
+bool isBareKeyChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Offset of the line feed that ends the line holding i, or the end.
+std::size_t lineEnd(std::string_view text, std::size_t i) {
+    auto const end = text.find('\n', i);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// Offset just past the string that starts at i, in any of TOML's four forms.
+// A one-line string ends at the end of its line at the latest: toml11 refuses
+// what follows, so nothing there is structure either.
+std::size_t stringEnd(std::string_view text, std::size_t i) {
+    char const quote = text[i];
+    bool const escapes = quote == '"';
+    auto const n = text.size();
+    if (i + 2 < n && text[i + 1] == quote && text[i + 2] == quote) {
+        for (i += 3; i < n;) {
+            if (escapes && text[i] == '\\') {
+                i += 2;
+                continue;
+            }
+            if (text[i] != quote) {
+                ++i;
+                continue;
+            }
+            std::size_t run = 0;
+            while (i + run < n && text[i + run] == quote) ++run;
+            i += run;
+            // Up to two quotes may stand right before the closing three.
+            if (run >= 3) return i;
+        }
+        return n;
+    }
+    for (++i; i < n && text[i] != '\n'; ++i) {
+        if (text[i] == quote) return i + 1;
+        if (escapes && text[i] == '\\' && i + 1 < n && text[i + 1] != '\n') ++i;
+    }
+    return i;
+}
+
+// The number of parts of the key that starts at i: bare or quoted keys joined
+// by dots. Moves i past the '=' that ends a key/value key, or leaves it on the
+// first character that belongs to no key (the ']' of a header, or whatever
+// toml11 will refuse).
+std::size_t keyParts(std::string_view text, std::size_t& i) {
+    std::size_t parts = 1;
+    while (i < text.size()) {
+        char const c = text[i];
+        if (c == ' ' || c == '\t' || isBareKeyChar(c)) {
+            ++i;
+        } else if (c == '"' || c == '\'') {
+            i = stringEnd(text, i);
+        } else if (c == '.') {
+            ++parts;
+            ++i;
+        } else {
+            if (c == '=') ++i;
+            break;
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+// One pass, no recursion, and a stack of open brackets that never holds more
+// than limit + 1 entries. Levels: the root table is 0, and every table or
+// array inside a table or array sits one level below its container. The count
+// is an upper bound of what toml11 builds: a key part may name an array of
+// tables as well as a table, and then reaches into its last element, so each
+// part of a header or of a dotted key but the last counts two levels.
+Nesting nesting(std::string_view text, std::size_t limit) {
+    Nesting result;
+    struct Open {
+        char bracket;
+        std::size_t level;
+    };
+    std::vector<Open> open;
+    std::size_t section = 0; // level of the table that the current [header] opened
+    std::size_t parent = 0;  // level of the container that a value starting here goes into
+    enum class At { lineStart, key, value } at = At::lineStart;
+    auto reach = [&](std::size_t level, std::size_t offset) {
+        result.depth = std::max(result.depth, std::min(level, limit + 1));
+        if (level <= limit) return false;
+        result.offset = offset;
+        return true;
+    };
+    auto const n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        char const c = text[i];
+        if (at == At::lineStart) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                ++i;
+            } else if (c == '#') {
+                i = lineEnd(text, i);
+            } else if (c == '[') {
+                bool const arrayOfTables = i + 1 < n && text[i + 1] == '[';
+                std::size_t const start = i;
+                i += arrayOfTables ? 2 : 1;
+                section = 2 * (keyParts(text, i) - 1) + (arrayOfTables ? 2 : 1);
+                if (reach(section, start)) return result;
+                // The closing brackets and whatever follows them on the line
+                // are read as a value would be: toml11 accepts nothing there
+                // but a comment, so counting it can only err on the safe side.
+                parent = section;
+                at = At::value;
+            } else {
+                at = At::key;
+            }
+            continue;
+        }
+        if (at == At::key) {
+            // toml11 refuses a line break or a comment before a key of an
+            // inline table; skipping them like blanks can only count more.
+            if (!open.empty() && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+                ++i;
+                continue;
+            }
+            if (!open.empty() && c == '#') {
+                i = lineEnd(text, i);
+                continue;
+            }
+            std::size_t const start = i;
+            std::size_t const owner = open.empty() ? section : open.back().level;
+            parent = owner + 2 * (keyParts(text, i) - 1);
+            if (reach(parent, start)) return result;
+            at = At::value;
+            continue;
+        }
+        switch (c) {
+        case '\n':
+            if (open.empty()) at = At::lineStart;
+            ++i;
+            break;
+        case '#':
+            i = lineEnd(text, i);
+            break;
+        case '"':
+        case '\'':
+            i = stringEnd(text, i);
+            break;
+        case '[':
+        case '{':
+            if (reach(parent + 1, i)) return result;
+            open.push_back({c, parent + 1});
+            parent += 1;
+            if (c == '{') at = At::key;
+            ++i;
+            break;
+        case ']':
+        case '}':
+            if (!open.empty()) open.pop_back();
+            parent = open.empty() ? section : open.back().level;
+            ++i;
+            break;
+        case ',':
+            if (!open.empty() && open.back().bracket == '{') at = At::key;
+            ++i;
+            break;
+        default:
+            ++i;
+            break;
+        }
+    }
+    return result;
+}
+
 } // namespace settings_detail
 
 namespace {
@@ -158,44 +332,62 @@ std::size_t invalidUtf8(std::string const& text) {
     return std::string::npos;
 }
 
+[[noreturn]] void syntaxError(std::string_view text, std::size_t offset, std::string const& name,
+                              std::string const& what) {
+    std::size_t line = 1, lineBegin = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] != '\n') continue;
+        ++line;
+        lineBegin = i + 1;
+    }
+    auto const column = offset - lineBegin + 1;
+    throw toml::syntax_error("[error] toml::parse: " + what + "\n --> " + name + ":" + std::to_string(line) + ":" +
+                                 std::to_string(column),
+                             toml::source_location());
+}
+
 // TOML documents are UTF-8 throughout. toml11 3.7 checks this itself, but in
 // a single-quoted string its error path mixes iterators of two buffers and
 // reads out of bounds (an assertion or a crash), so the check runs first.
 void requireUtf8(std::string const& text, std::string const& name) {
     auto const bad = invalidUtf8(text);
-    if (bad == std::string::npos) return;
-    std::size_t line = 1, lineBegin = 0;
-    for (std::size_t i = 0; i < bad; ++i) {
-        if (text[i] != '\n') continue;
-        ++line;
-        lineBegin = i + 1;
-    }
-    auto const column = bad - lineBegin + 1;
-    throw toml::syntax_error("[error] toml::parse: invalid UTF-8 sequence found\n --> " + name + ":" +
-                                 std::to_string(line) + ":" + std::to_string(column),
-                             toml::source_location());
+    if (bad != std::string::npos) syntaxError(text, bad, name, "invalid UTF-8 sequence found");
+}
+
+// toml11 parses nested arrays and inline tables by recursion and frees the
+// document the same way, and it walks the whole key path of each header from
+// the root: a few kilobytes of brackets overflow the stack, and a long header
+// path repeated costs time with the square of its length. A document nested
+// deeper than any settings file needs is refused before toml11 sees it.
+void requireShallow(std::string const& text, std::string const& name) {
+    auto const found = settings_detail::nesting(text, settings_detail::maxNesting);
+    if (found.offset != std::string::npos)
+        syntaxError(text, found.offset, name,
+                    "tables and arrays nested deeper than " + std::to_string(settings_detail::maxNesting) + " levels");
 }
 
 } // namespace
 
 toml::value parse(fs::path const& path) {
-    std::string const error = "Cannot read " + utf8(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(error);
-    // Read in full first: toml11 sizes its buffer from seek positions, which a
-    // directory or a pipe in the file's place does not have.
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        in.read(buffer, sizeof buffer);
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (!in) break;
-    }
-    if (in.bad() || !in.eof()) throw std::runtime_error(error);
-    requireUtf8(text, utf8(path));
-    std::istringstream stream(std::move(text));
-    return toml::parse(stream, utf8(path));
+    // Read in full first, and only from a regular file: toml11 sizes its
+    // buffer from seek positions, which a pipe in the file's place does not
+    // have, and opening a pipe would wait for a writer.
+    auto contents = file_detail::readRegular(path, settings_detail::maxSettingsFile);
+    if (contents.problem != file_detail::Problem::none)
+        throw std::runtime_error(file_detail::cannotRead(utf8(path), contents, settings_detail::maxSettingsFile));
+    return settings_detail::parseText(std::move(contents.bytes), utf8(path));
 }
+
+namespace settings_detail {
+
+toml::value parseText(std::string text, std::string const& name) {
+    requireUtf8(text, name);
+    requireShallow(text, name);
+    std::istringstream stream(std::move(text));
+    return toml::parse(stream, name);
+}
+
+} // namespace settings_detail
 
 void overlay(Settings& s, toml::value const& document) {
     if (auto const* video = table(document, "video")) {

@@ -4,15 +4,18 @@
 // and keep everything else another program put into the document.
 #include "settings/settings.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <toml.hpp>
 
 namespace launcher {
 
-// The whole document. std::runtime_error("Cannot read <path>") when the file
-// cannot be opened or read; toml::syntax_error when it is not TOML.
+// The whole document. std::runtime_error("Cannot read <path>: <why>") when
+// the path holds no regular file of at most 1 MiB or the file cannot be read;
+// toml::syntax_error when it is not TOML or nests deeper than maxNesting.
 toml::value parse(std::filesystem::path const& path);
 
 // Applies every key of the document that has the right TOML type and an
@@ -31,6 +34,27 @@ std::string setAsideCorruptSettings(std::filesystem::path const& workspace);
 void save(std::filesystem::path const& workspace, Settings const& settings);
 
 namespace settings_detail {
+
+// Both files are a few kilobytes as the launcher and the release write them.
+inline constexpr std::size_t maxSettingsFile = 1024 * 1024;
+
+// The settings use two levels; a document nested deeper than this is refused
+// as corrupt before the TOML parser, which recurses, sees it.
+inline constexpr std::size_t maxNesting = 64;
+
+struct Nesting {
+    std::size_t depth = 0;                  // the deepest level found, at most limit + 1
+    std::size_t offset = std::string::npos; // where the text first went past the limit
+};
+
+// How deep the tables and arrays of a TOML text can nest: never less than the
+// depth of the document toml11 makes of it (the root table is level 0), in
+// time linear in the text's length. Counting stops where the limit is passed.
+Nesting nesting(std::string_view text, std::size_t limit);
+
+// What parse does with the text of a file: refuses text that is not UTF-8 or
+// nests too deeply with toml::syntax_error naming the document, then parses.
+toml::value parseText(std::string text, std::string const& name);
 
 // The text save writes for a document: toml11's writer at its defaults, each
 // top-level table under its own header, keys in order, one final newline.

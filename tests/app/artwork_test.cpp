@@ -78,12 +78,14 @@ TEST(Artwork, RefusesWhatIsNotACoverWithItsMessage) {
     put(dir.path / "text.tga", "This is a text file, not a picture.\n");
     fs::create_directory(dir.path / "folder.tga");
 
-    EXPECT_EQ(refusal(dir.path / "missing.tga"), "Cannot read artwork: " + (dir.path / "missing.tga").string());
+    EXPECT_EQ(refusal(dir.path / "missing.tga"),
+              "Cannot read artwork: " + (dir.path / "missing.tga").string() + ": No such file or directory");
     EXPECT_EQ(refusal(dir.path / "empty.tga"), size);
     EXPECT_EQ(refusal(dir.path / "over.tga"), size);
     EXPECT_EQ(refusal(dir.path / "limit.tga"), decode) << "exactly 32 MiB is read, then found not to be an image";
     EXPECT_EQ(refusal(dir.path / "text.tga"), decode);
-    EXPECT_NE(refusal(dir.path / "folder.tga"), "");
+    EXPECT_EQ(refusal(dir.path / "folder.tga"),
+              "Cannot read artwork: " + (dir.path / "folder.tga").string() + ": it is not a regular file");
 }
 
 TEST(Artwork, DecodesATgaTopRowFirst) {

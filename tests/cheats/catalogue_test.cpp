@@ -139,7 +139,8 @@ TEST(CheatCatalogue, ReadRefusesWhatIsNotACheatFile) {
     TempDir dir;
     EXPECT_EQ(cheat_detail::read(dir.path / "missing.cht"), "");
     fs::create_directory(dir.path / "folder.cht");
-    EXPECT_EQ(failure([&] { cheat_detail::read(dir.path / "folder.cht"); }), "Cannot read folder.cht");
+    EXPECT_EQ(failure([&] { cheat_detail::read(dir.path / "folder.cht"); }),
+              "Cannot read folder.cht: it is not a regular file");
 
     // Exactly 1 MiB is a cheat file; one byte more is not.
     std::string const limit = cheatFileOfSize(1048576);
@@ -160,7 +161,8 @@ TEST(CheatCatalogue, ReadFailsOnAnUnreadableFile) {
     TempDir dir;
     put(dir.path / "locked.cht", "[A]\n3001A000 01\n");
     fs::permissions(dir.path / "locked.cht", fs::perms::none);
-    EXPECT_EQ(failure([&] { cheat_detail::read(dir.path / "locked.cht"); }), "Cannot read locked.cht");
+    EXPECT_EQ(failure([&] { cheat_detail::read(dir.path / "locked.cht"); }),
+              "Cannot read locked.cht: Permission denied");
 }
 
 TEST(CheatCatalogue, ImportErrors) {
@@ -170,7 +172,8 @@ TEST(CheatCatalogue, ImportErrors) {
     fs::create_directory(dir.path / "folder.cht");
     EXPECT_EQ(failure([&] { importCheats(dir.path / "sub" / "missing.cht"); }), "Cannot find missing.cht");
     EXPECT_EQ(failure([&] { importCheats(dir.path / "comments.cht"); }), "No cheats found in comments.cht.");
-    EXPECT_EQ(failure([&] { importCheats(dir.path / "folder.cht"); }), "Cannot read folder.cht");
+    EXPECT_EQ(failure([&] { importCheats(dir.path / "folder.cht"); }),
+              "Cannot read folder.cht: it is not a regular file");
 
     Cheats cheats = importCheats(dir.path / "unusable.cht");
     EXPECT_TRUE(cheats.imported);

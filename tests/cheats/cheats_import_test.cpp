@@ -69,7 +69,7 @@ TEST(CheatsImport, EachOutcomeHasItsNotice) {
              Case{"no sections", "notes.cht", "; only a comment\n", false, "No cheats found in notes.cht.", false},
              Case{"too large", "big.cht", std::string(1048577, ';'), false,
                   "big.cht is larger than 1 MiB and is not a cheat file.", false},
-             Case{"unreadable", "folder.cht", "", true, "Cannot read folder.cht", false},
+             Case{"unreadable", "folder.cht", "", true, "Cannot read folder.cht: it is not a regular file", false},
          }) {
         SCOPED_TRACE(c.name);
         ImportFixture f;

@@ -172,7 +172,7 @@ TEST(Bindings, UnreadableFileFailsLoadAndSaveByItsName) {
             attempt(ws);
             ADD_FAILURE() << "a directory read as input.ini";
         } catch (std::runtime_error const& e) {
-            EXPECT_STREQ(e.what(), "Cannot read input.ini");
+            EXPECT_STREQ(e.what(), "Cannot read input.ini: it is not a regular file");
         }
     }
     EXPECT_TRUE(std::filesystem::is_directory(ws.file("input.ini")));

@@ -1,6 +1,6 @@
 // Any bytes as keybinds.ini, the former layout included: loading never
-// fails on them, what it yields survives a save, and a second save of the
-// same keys writes the same bytes.
+// fails on them, what it yields is saved without complaint and survives the
+// save, and a second save of the same keys writes the same bytes.
 #include "input/keyboard.hpp"
 #include "tests/support/fuzz_workspace.hpp"
 
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -28,21 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     workspace.put("keybinds.ini", reinterpret_cast<char const*>(data), size);
 
     launcher::Keyboard const loaded = launcher::loadKeyboard(workspace.path);
-    bool allWritable = true;
+    // A name that no save could write (a second ',', a carriage return
+    // inside) is dropped on loading, so every save of what loaded works.
     for (auto const& pair : loaded.keys)
-        allWritable = allWritable && writable(pair.primary) && writable(pair.secondary);
+        require(writable(pair.primary) && writable(pair.secondary), "loading kept a name no save can write");
     for (auto const& button : loaded.mouse)
         require(button.empty() || launcher::keyboard_detail::isButton(button), "a mouse button holds no control");
 
-    try {
-        launcher::saveKeyboard(workspace.path, loaded);
-    } catch (std::invalid_argument const&) {
-        // A second ',' or a carriage return inside a name reads fine but
-        // cannot be written; the save must refuse exactly those.
-        require(!allWritable, "a save refused names it can write");
-        return 0;
-    }
-    require(allWritable, "a save wrote a name that cannot be read back");
+    launcher::saveKeyboard(workspace.path, loaded);
     require(launcher::loadKeyboard(workspace.path) == loaded, "the keys read back differently");
     std::string const first = workspace.read("keybinds.ini");
     launcher::saveKeyboard(workspace.path, loaded);

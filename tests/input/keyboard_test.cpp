@@ -282,7 +282,34 @@ TEST(Keyboard, UnreadableFileFailsLoadAndSaveByItsName) {
             attempt(ws);
             ADD_FAILURE() << "a directory read as keybinds.ini";
         } catch (std::runtime_error const& e) {
-            EXPECT_STREQ(e.what(), "Cannot read keybinds.ini");
+            EXPECT_STREQ(e.what(), "Cannot read keybinds.ini: it is not a regular file");
         }
+    }
+}
+
+// The file can hold names the launcher never writes; a name no save could
+// write back is dropped on loading, so saving keeps working.
+TEST(Keyboard, NameNoSaveCouldWriteIsLeftUnboundOnLoading) {
+    struct Case {
+        char const* value;
+        KeyPair pair;
+    };
+    Case const cases[] = {
+        {"W, Keypad ,", {"W", ""}},
+        {"None, a,b", {"", ""}},
+        {"A\rB, Up", {"", "Up"}},
+        {"W, Up\rDown", {"W", ""}},
+        {"Keypad 1, Keypad 2", {"Keypad 1", "Keypad 2"}},
+    };
+    for (auto const& c : cases) {
+        Workspace ws;
+        ws.put("keybinds.ini",
+               std::string("[player1]\nup = ") + c.value + "\nr1 = F\n\n[duskmere]\nstrafe_right = " + c.value + "\n");
+        Keyboard const k = loadKeyboard(ws.path);
+        EXPECT_EQ(k.keys[up], c.pair) << c.value;
+        EXPECT_EQ(k.keys[strafeRight], c.pair) << c.value;
+        EXPECT_EQ(k.keys[r1], (KeyPair{"F", ""})) << "the other entries load as written";
+        EXPECT_NO_THROW(saveKeyboard(ws.path, k)) << c.value;
+        EXPECT_EQ(loadKeyboard(ws.path), k) << c.value;
     }
 }

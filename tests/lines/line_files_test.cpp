@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -54,21 +55,55 @@ TEST(LineFiles, MissingFileIsEmptyAndDirectoryIsAnError) {
         lines(dir.path / "input.ini");
         FAIL() << "a directory must not read as lines";
     } catch (std::runtime_error const& e) {
-        EXPECT_STREQ(e.what(), "Cannot read input.ini");
+        EXPECT_STREQ(e.what(), "Cannot read input.ini: it is not a regular file");
     }
 }
 
-TEST(LineFiles, UnreadableFileNamesOnlyTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    TempDir dir;
-    put(dir.path / "keybinds.ini", "x\n");
-    fs::permissions(dir.path / "keybinds.ini", fs::perms::none);
-    try {
-        lines(dir.path / "keybinds.ini");
-        FAIL();
-    } catch (std::runtime_error const& e) {
-        EXPECT_STREQ(e.what(), "Cannot read keybinds.ini");
+// A read that fails says which file (by its name only) and why, in the
+// system's words or the reader's own.
+TEST(LineFiles, ReadErrorsNameTheFileAndSayWhy) {
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const&)> arrange;
+        char const* message;
+        bool rootReadsIt;
+    };
+    Case const cases[] = {
+        {"no permission",
+         [](fs::path const& file) {
+             put(file, "x\n");
+             fs::permissions(file, fs::perms::none);
+         },
+         "Cannot read keybinds.ini: Permission denied", true},
+        {"links in a loop",
+         [](fs::path const& file) {
+             fs::create_symlink(file.filename().string() + ".other", file);
+             fs::create_symlink(file.filename(), file.string() + ".other");
+         },
+         "Cannot read keybinds.ini: Too many levels of symbolic links", false},
+        {"a named pipe", [](fs::path const& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "Cannot read keybinds.ini: it is not a regular file", false},
+        {"past the limit",
+         [](fs::path const& file) {
+             put(file, "");
+             fs::resize_file(file, launcher::binding_detail::maxLineFile + 1);
+         },
+         "Cannot read keybinds.ini: it is larger than 1 MiB", false},
+    };
+    for (auto const& c : cases) {
+        if (c.rootReadsIt && geteuid() == 0) continue;
+        TempDir dir;
+        c.arrange(dir.path / "keybinds.ini");
+        try {
+            lines(dir.path / "keybinds.ini");
+            ADD_FAILURE() << c.name << ": read";
+        } catch (std::runtime_error const& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
     }
+    TempDir dir;
+    put(dir.path / "keybinds.ini", std::string(launcher::binding_detail::maxLineFile - 2, 'x') + "\ny");
+    EXPECT_EQ(lines(dir.path / "keybinds.ini").size(), 2u) << "a file of exactly the limit is read";
 }
 
 TEST(LineFiles, WriteLinesEndsEveryLineWithOneLineFeed) {
@@ -129,5 +164,95 @@ TEST(LineFiles, FailedWriteKeepsWhatWasThereAndSaysWhy) {
         for (auto const& entry : fs::recursive_directory_iterator(dir.path))
             if (entry.is_regular_file()) after[entry.path()] = slurp(entry.path());
         EXPECT_EQ(after, before) << c.name;
+    }
+}
+
+// What a write interrupted before its rename left under the temporary name is
+// removed by the next write by its name: a link there is not written through.
+TEST(LineFiles, WriteReplacesWhatAnInterruptedWriteLeft) {
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const& tmp, fs::path const& other)> leave;
+    };
+    Case const cases[] = {
+        {"half-written file", [](fs::path const& tmp, fs::path const&) { put(tmp, "[mapp"); }},
+        {"link to another file", [](fs::path const& tmp, fs::path const& other) { fs::create_symlink(other, tmp); }},
+        {"hard link to another file",
+         [](fs::path const& tmp, fs::path const& other) { fs::create_hard_link(other, tmp); }},
+        {"dangling link", [](fs::path const& tmp, fs::path const&) { fs::create_symlink("nowhere", tmp); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        put(dir.path / "other.txt", "the player's own file\n");
+        put(dir.path / "input.ini", "old\n");
+        c.leave(dir.path / "input.ini.tmp", dir.path / "other.txt");
+        writeText(dir.path / "input.ini", "new\n");
+        EXPECT_EQ(slurp(dir.path / "input.ini"), "new\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "input.ini.tmp")));
+        EXPECT_EQ(slurp(dir.path / "other.txt"), "the player's own file\n");
+        EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
+    }
+}
+
+// Removing the temporary file outside a write: only a regular file, and at
+// start-up only beside a file that is there and not empty, so the temporary
+// file of a first save (the only copy of that save) stays.
+TEST(LineFiles, TemporaryFileIsRemovedOnlyWhenItIsNoOnlyCopy) {
+    using launcher::binding_detail::removeInterruptedWrite;
+    using launcher::binding_detail::removeTemporary;
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const& file, fs::path const& tmp)> arrange;
+        bool removedAtStart; // by removeInterruptedWrite
+        bool removedBySave;  // by removeTemporary
+    };
+    auto const whole = [](fs::path const& file) { put(file, "[mapping]\n"); };
+    Case const cases[] = {
+        {"beside a whole file",
+         [&](fs::path const& file, fs::path const& tmp) {
+             whole(file);
+             put(tmp, "[mapp");
+         },
+         true, true},
+        {"file never saved", [](fs::path const&, fs::path const& tmp) { put(tmp, "[mapping]\n"); }, false, true},
+        {"file empty",
+         [](fs::path const& file, fs::path const& tmp) {
+             put(file, "");
+             put(tmp, "[mapping]\n");
+         },
+         false, true},
+        {"file is a folder",
+         [](fs::path const& file, fs::path const& tmp) {
+             fs::create_directory(file);
+             put(tmp, "[mapping]\n");
+         },
+         false, true},
+        {"a link in the temporary file's place",
+         [&](fs::path const& file, fs::path const& tmp) {
+             whole(file);
+             fs::create_symlink(file, tmp);
+         },
+         false, false},
+        {"a folder in the temporary file's place",
+         [&](fs::path const& file, fs::path const& tmp) {
+             whole(file);
+             fs::create_directory(tmp);
+         },
+         false, false},
+    };
+    for (auto const& c : cases) {
+        for (bool atStart : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (atStart ? ", at start-up" : ", by a save that removes the file"));
+            TempDir dir;
+            auto const file = dir.path / "input.ini";
+            auto const tmp = dir.path / "input.ini.tmp";
+            c.arrange(file, tmp);
+            if (atStart)
+                removeInterruptedWrite(file);
+            else
+                removeTemporary(file);
+            EXPECT_EQ(fs::exists(fs::symlink_status(tmp)), !(atStart ? c.removedAtStart : c.removedBySave));
+        }
     }
 }

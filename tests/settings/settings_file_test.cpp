@@ -2,6 +2,7 @@
 #include "tests/support/test_files.hpp"
 
 #include "decimal_comma.hpp"
+#include "toml_depth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,8 @@ TEST(SettingsLoad, MissingOrBrokenGameToml) {
         (void)launcher::load(w.path);
         ADD_FAILURE() << "no throw";
     } catch (std::runtime_error const& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot read " + (w.path / "game.toml").string());
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot read " + (w.path / "game.toml").string() + ": No such file or directory");
     }
     put(w.path / "game.toml", "[video\n");
     EXPECT_THROW((void)launcher::load(w.path), toml::syntax_error);
@@ -464,7 +466,7 @@ TEST(SettingsCorruptFile, NothingToDoOrUnreadable) {
         (void)launcher::setAsideCorruptSettings(w.path);
         ADD_FAILURE() << "no throw";
     } catch (std::runtime_error const& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot read " + w.settingsFile().string());
+        EXPECT_EQ(std::string(e.what()), "Cannot read " + w.settingsFile().string() + ": it is not a regular file");
     }
     EXPECT_TRUE(fs::is_directory(w.settingsFile()));
 }
@@ -512,4 +514,125 @@ TEST(SettingsParse, WellFormedUtf8PassesEverywhere) {
                               "title = \"\xf4\x8f\xbf\xbf\"\n"
                               "[audio]\nvolume = 7\n");
     EXPECT_EQ(launcher::load(w.path).volume, 7);
+}
+
+namespace {
+
+std::string repeat(std::string const& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+std::string dotted(std::size_t parts) {
+    std::string key = "a";
+    for (std::size_t i = 1; i < parts; ++i) key += ".a";
+    return key;
+}
+
+} // namespace
+
+// Too deep for the settings in any of the ways TOML nests: corrupt, like any
+// other document toml11 refuses, and never handed to toml11's recursion.
+TEST(SettingsNesting, DeeperThanTheLimitIsCorruptInEveryForm) {
+    struct Case {
+        char const* name;
+        std::string text;
+        char const* where; // line:column where the limit is passed
+    };
+    Case const cases[] = {
+        {"arrays", "a = " + repeat("[", 65) + repeat("]", 65) + "\n", ":1:69"},
+        {"inline tables", "a = " + repeat("{a = ", 65) + "1" + repeat("}", 65) + "\n", ":1:325"},
+        {"table header", "[video]\nvolume = 5\n\n[" + dotted(33) + "]\n", ":4:1"},
+        {"array of tables header", "[[" + dotted(33) + "]]\n", ":1:1"},
+        {"dotted key", "[video]\n" + dotted(33) + " = 1\n", ":2:1"},
+        {"dotted keys inside inline tables", "a = " + repeat("{a.a = ", 22) + "1" + repeat("}", 22) + "\n", ":1:"},
+        {"arrays of inline tables", "a = " + repeat("[{a = ", 33) + "1" + repeat("}]", 33) + "\n", ":1:"},
+        {"20 KB nested 10,000 deep", "a = " + repeat("[", 10000) + repeat("]", 10000) + "\n", ":1:69"},
+        {"never closed", "a = " + repeat("[", 100000), ":1:69"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        put(w.path / "game.toml", gameToml);
+        put(w.settingsFile(), c.text);
+        try {
+            (void)launcher::parse(w.settingsFile());
+            ADD_FAILURE() << "accepted";
+        } catch (toml::syntax_error const& e) {
+            std::string const message = e.what();
+            EXPECT_NE(message.find("tables and arrays nested deeper than 64 levels"), std::string::npos) << message;
+            EXPECT_NE(message.find(w.settingsFile().string() + c.where), std::string::npos) << message;
+        }
+        auto const notice = launcher::setAsideCorruptSettings(w.path);
+        EXPECT_EQ(notice.rfind("settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", 0), 0u)
+            << notice;
+        EXPECT_EQ(describe(launcher::load(w.path)), describe(gameDefaults()));
+        for (auto const& entry : fs::directory_iterator(w.path / "build-release"))
+            EXPECT_EQ(slurp(entry.path()), c.text) << "the player's file is kept as it was";
+
+        put(w.path / "game.toml", c.text);
+        EXPECT_THROW((void)launcher::load(w.path), toml::syntax_error) << "game.toml is refused the same way";
+    }
+}
+
+TEST(SettingsNesting, UpToTheLimitParses) {
+    struct Case {
+        char const* name;
+        std::string text;
+        std::size_t depth; // of the document toml11 makes
+    };
+    Case const cases[] = {
+        {"arrays", "a = " + repeat("[", 63) + "[1]" + repeat("]", 63) + "\n", 64},
+        {"inline tables", "a = " + repeat("{a = ", 64) + "1" + repeat("}", 64) + "\n", 64},
+        {"table header, with an array in it", "[" + dotted(32) + "]\nb = [1]\n", 33},
+        {"dotted key", dotted(33) + " = 1\n", 32},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        put(w.settingsFile(), c.text);
+        EXPECT_EQ(toml_depth::depth(launcher::parse(w.settingsFile())), c.depth);
+    }
+}
+
+// The count follows TOML's lexical rules: brackets inside strings and
+// comments are text, and a dot inside a quoted key joins nothing.
+TEST(SettingsNesting, CountsLevelsNotBrackets) {
+    struct Case {
+        char const* name;
+        std::string text;
+        std::size_t depth;
+    };
+    std::string const many = repeat("[{", 100);
+    Case const cases[] = {
+        {"empty", "", 0},
+        {"plain keys", "a = 1\nb = 'x'\n", 0},
+        {"array", "a = [1, 2]", 1},
+        {"array and inline table in an array", "a = [[1], {b = [2]}]", 3},
+        {"table", "[video]\nvolume = 5\n", 1},
+        {"inline table in a table", "[a]\nb = {}\n", 2},
+        {"each header part but the last may be an array of tables", "[a.b]\n", 3},
+        {"array of tables", "[[a]]\nb = [1]\n", 3},
+        {"dotted key", "a.b.c = 1\n", 4},
+        {"basic string", "s = \"" + many + "\\\"" + many + "\"\n", 0},
+        {"literal string", "s = '" + many + "'\n", 0},
+        {"multi-line basic string", "s = \"\"\"\n" + many + "\\\"\"\"" + many + "\n\"\"\"\"\n", 0},
+        {"multi-line literal string", "s = '''\n" + many + "''" + many + "'''\n", 0},
+        {"comment", "# " + many + "\na = 1 # " + many + "\n", 0},
+        {"quoted key", "\"a.b.c\" = [1]\n'x.y' = 2\n[\"p.q\"]\n", 1},
+        {"header after a multi-line array", "a = [\n  1,\n  [2],\n]\n[b]\n", 2},
+    };
+    for (auto const& c : cases) {
+        auto const found = launcher::settings_detail::nesting(c.text, 64);
+        EXPECT_EQ(found.depth, c.depth) << c.name;
+        EXPECT_EQ(found.offset, std::string::npos) << c.name;
+        // toml11 takes each of these, and its document is no deeper than counted.
+        try {
+            std::istringstream stream(c.text);
+            EXPECT_LE(toml_depth::depth(toml::parse(stream)), c.depth) << c.name;
+        } catch (toml::syntax_error const& e) {
+            ADD_FAILURE() << c.name << ": " << e.what();
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // parent kills it with SIGKILL at random moments. After every kill each file
 // must hold one whole version: the last round the child finished, or the one
 // it was in.
+#include "input/line_files.hpp"
 #include "store_versions.hpp"
 #include "tests/support/test_files.hpp"
 
@@ -174,13 +175,24 @@ TEST(StoreKills, EveryFileHoldsOneWholeVersionAfterAKill) {
         if (lost == lostBefore) ++survived;
         if (temporaryLeft(dir)) ++temporaries;
 
-        // The next save clears whatever the kill left half done.
+        // Every other kill, start-up clears what the kill left half done:
+        // each file has just loaded whole, so its .tmp goes and it stays.
+        // Otherwise the next save does.
+        if (kills % 2 == 0) {
+            std::map<std::string, std::string> whole;
+            for (auto const* name : store_versions::files) whole[name] = slurp(dir / name);
+            for (auto const* name : store_versions::files) launcher::binding_detail::removeInterruptedWrite(dir / name);
+            EXPECT_FALSE(temporaryLeft(dir)) << "a .tmp file survived start-up after kill " << kills;
+            for (auto const* name : store_versions::files)
+                EXPECT_EQ(slurp(dir / name), whole[name]) << name << " changed at start-up after kill " << kills;
+        }
         ++finished;
         store_versions::saveAll(workspace.path, finished);
         EXPECT_FALSE(temporaryLeft(dir)) << "a .tmp file survived the save after kill " << kills;
     }
     std::cout << "store kills: " << survived << " of " << kills << " kills survived, " << lost << " files lost; "
-              << temporaries << " kills left a .tmp, each cleared by the next save; " << finished - firstVersion
-              << " versions saved, kills drawn up to " << static_cast<long>(2 * span) << " us (seed " << seed << ")\n";
+              << temporaries << " kills left a .tmp, each cleared by start-up or the next save; "
+              << finished - firstVersion << " versions saved, kills drawn up to " << static_cast<long>(2 * span)
+              << " us (seed " << seed << ")\n";
     EXPECT_GE(kills, leastKills) << "too few kills in a minute to say much";
 }

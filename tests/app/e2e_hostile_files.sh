@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The real launcher under Xvfb with a named pipe in place of settings.toml and
+# a game executable linked to /dev/zero (with a build marker, so the readiness
+# check would hash it): the first frame must come, the footer must name the
+# refused file and why, the build must count as not ready, and both files
+# must still be what the player left.
+#   e2e_hostile_files.sh LAUNCHER MAKE_WORKSPACE STANDINS_DIR ARTEFACTS
+set -euo pipefail
+if [ -z "${E2E_INSIDE_XVFB:-}" ]; then
+  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$art"
+work=$(mktemp -d)
+pid=""
+cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+ws="$work/ws"
+python3 "$make_workspace" "$ws" >/dev/null
+mkdir -p "$ws/build-release"
+mkfifo "$ws/build-release/settings.toml"
+ln -s /dev/zero "$ws/build-release/DuskmereGame"
+printf '%064d\n' 0 > "$ws/.build-ready"
+
+. "$here/e2e_lib.sh"
+
+start
+# The navigation is drawn only once a frame is; without a ready build the
+# launcher opens on the Disc setup page.
+wait_text NAV "Setup required" 30 first-frame
+wait_text FOOTER "Cannot load preferences" 20 footer-preferences
+# OCR reads the small font with a slip now and then ("settings. toml", "it 15 not").
+wait_text FOOTER "settings\. ?toml: it .{1,2} not a" 20 footer-reason
+wait_text FOOTER "regular file" 20 footer-reason
+stop
+
+[ -p "$ws/build-release/settings.toml" ] || fail "the named pipe was replaced"
+[ "$(readlink "$ws/build-release/DuskmereGame")" = /dev/zero ] || fail "the game link was changed"
+[ -z "$(find "$ws" -name '*.corrupt-*')" ] || fail "a file that was never read was set aside as corrupt"
+echo "PASS"
