@@ -29,7 +29,14 @@ start() { # [VAR=value...]
   env "$@" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$launcher" --python "$(command -v python3)" --backend "$standins/setup_backend.py" --workspace "$ws" &
   pid=$!
-  wid=$(wait_window 30 --name '^Duskmere$') || fail "no launcher window"
+  # Under the sanitizers on a loaded machine a start can take long; when no
+  # window comes, say whether the launcher still runs or how it ended.
+  wid=$(wait_window 120 --name '^Duskmere$') || {
+    kill -0 "$pid" 2>/dev/null && fail "no launcher window after 120 s; the launcher is still running"
+    local status=0
+    wait "$pid" || status=$?
+    fail "no launcher window; the launcher exited with status $status"
+  }
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   WX=$X WY=$Y
   sleep 0.5
