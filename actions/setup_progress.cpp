@@ -1,5 +1,7 @@
 #include "actions/setup_progress.hpp"
 
+#include "input/regular_file.hpp"
+
 #include <SDL3/SDL_timer.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher {
@@ -52,16 +52,6 @@ SetupProgress::SetupProgress(std::filesystem::path logPath, Clock clockFunction)
 
 namespace {
 
-// A regular file, opened without waiting: whatever stands at the log's path,
-// a poll in the frame loop never blocks on it.
-int openLog(std::filesystem::path const& path, struct stat& info) {
-    int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
-    ::close(fd);
-    return -1;
-}
-
 constexpr std::size_t readBlock = 256 * 1024;
 constexpr std::string_view progressStart = "[setup ";
 
@@ -71,11 +61,10 @@ void SetupProgress::restart() {
     offset = 0;
     partial.clear();
     behind = false;
-    struct stat info {};
-    if (int const fd = openLog(path, info); fd >= 0) {
-        offset = info.st_size;
-        ::close(fd);
-    }
+    // Opened as every reader opens the player's files: whatever stands at
+    // the log's path, a poll in the frame loop never blocks on it.
+    if (file_detail::OpenFile const log = file_detail::openRegular(path); log.fd >= 0)
+        offset = static_cast<std::streamoff>(log.size);
     stage = "Starting setup";
 }
 
@@ -85,13 +74,12 @@ void SetupProgress::poll() {
     lastPoll = now;
     behind = false;
 
-    struct stat info {};
-    int const fd = openLog(path, info);
-    if (fd < 0) return;
+    file_detail::OpenFile const log = file_detail::openRegular(path);
+    if (log.fd < 0) return;
     std::vector<char> block(readBlock);
     std::size_t budget = maxPollBytes;
     while (budget > 0) {
-        ssize_t const got = ::pread(fd, block.data(), std::min(block.size(), budget), offset);
+        ssize_t const got = ::pread(log.fd, block.data(), std::min(block.size(), budget), offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         take(std::string_view(block.data(), static_cast<std::size_t>(got)));
@@ -99,7 +87,6 @@ void SetupProgress::poll() {
         budget -= static_cast<std::size_t>(got);
     }
     behind = budget == 0;
-    ::close(fd);
     // The line still being written counts as it stands; the poll that sees
     // its end looks at it again, complete.
     if (!partial.empty()) line(partial);
