@@ -26,6 +26,7 @@ int FramePacer::waitMs(PaceState const& state, std::uint64_t nowMs) const {
     bool const seen = state.focused && !state.hidden;
     if (state.busy && seen) wait = msToNextEllipsisStep(state.uiTime);
     if (state.animating && seen) sooner(animateMs);
+    if (state.padHeld && seen) sooner(padRepeatMs);
     if (state.progressPollMs >= 0) sooner(state.progressPollMs);
     if (state.dialogOpen || state.captureArmed) sooner(pollMs);
     if (state.hidden) return wait; // nothing to draw: wake only for what reports back

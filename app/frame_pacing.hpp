@@ -19,6 +19,7 @@ struct PaceState {
     bool dialogOpen = false;   // a file dialog answers on another thread, without an event
     bool captureArmed = false; // a key button waits for its key
     bool textInput = false;    // a text field is active: its cursor blinks
+    bool padHeld = false;      // a pad direction is held: the focus moves on by itself, as a held key repeats
     bool hidden = false;       // minimised or hidden: nothing is drawn
     double uiTime = 0;         // the user-interface clock of the last frame, in seconds
 };
@@ -33,6 +34,9 @@ public:
     static constexpr int pollMs = 100;
     static constexpr int blinkMs = 200;
     static constexpr int animateMs = 33;
+    // Finer than the user interface's key repeat rate (50 ms), so that a held
+    // direction steps evenly.
+    static constexpr int padRepeatMs = 16;
 
     void sawEvent(std::uint64_t nowMs);
     void drewFrame();

@@ -10,6 +10,7 @@
 #include "launcher.hpp"
 #include "pad_polling.hpp"
 #include "startup.hpp"
+#include "ui/gamepad.hpp"
 #include "ui/page_context.hpp"
 #include "ui/style.hpp"
 #include "video_driver.hpp"
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
             pace.dialogOpen = app.form.openDialogs > 0;
             pace.captureArmed = app.capture.armed();
             pace.textInput = ImGui::GetIO().WantTextInput;
+            pace.padHeld = launcher::padDirectionHeld();
             pace.hidden = hidden;
             pace.uiTime = ImGui::GetTime();
             int const wait = pacer.waitMs(pace, SDL_GetTicks());

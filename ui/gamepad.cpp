@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <initializer_list>
+
 namespace launcher {
 
 bool padUsedLast(bool previous) {
@@ -44,6 +46,20 @@ bool nothingFocused() { return ImGui::GetFocusID() == 0; }
 bool padPressed(int key) {
     if (ImGui::IsAnyItemActive()) return false;
     return ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), false);
+}
+
+bool padDirectionHeld() {
+    for (ImGuiKey key : {ImGuiKey_GamepadDpadLeft, ImGuiKey_GamepadDpadRight, ImGuiKey_GamepadDpadUp,
+                         ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadLStickLeft, ImGuiKey_GamepadLStickRight,
+                         ImGuiKey_GamepadLStickUp, ImGuiKey_GamepadLStickDown})
+        if (ImGui::IsKeyDown(key)) return true;
+    return false;
+}
+
+void padLeavesTextField() {
+    ImGuiID const active = ImGui::GetActiveID();
+    if (active == 0 || ImGui::GetInputTextState(active) == nullptr) return;
+    if (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) ImGui::ClearActiveID();
 }
 
 void padTypesIntoLastItem() {

@@ -26,6 +26,15 @@ bool nothingFocused();
 // else claiming them (a held slider keeps the shoulders for fine steps).
 bool padPressed(int key);
 
+// A d-pad direction or the left stick is held: ImGui repeats the focus's
+// step only in frames it is given, so the frame loop keeps drawing.
+bool padDirectionHeld();
+
+// Before the frame's widgets: B ends the edit of a text field as Enter
+// would. ImGui's own cancel takes the typing back, and on a handheld that
+// typing came slowly from an on-screen keyboard.
+void padLeavesTextField();
+
 // After a text field: the pad's A starts typing in it, as a click does (ImGui
 // would wait for Y), which also brings up an on-screen keyboard where there
 // is one.

@@ -48,6 +48,10 @@ TEST(FramePacing, SleepsOnlyWhenNothingCanChangeOnScreen) {
     bandUnfocused.animating = true;
     PaceState logGrew = busyUnfocused;
     logGrew.progressPollMs = 120;
+    PaceState padHeld;
+    padHeld.padHeld = true;
+    PaceState padHeldUnfocused = padHeld;
+    padHeldUnfocused.focused = false;
     PaceState hiddenLogGrew = hiddenBusy;
     hiddenLogGrew.progressPollMs = 5;
     for (Case const& c : {
@@ -64,6 +68,8 @@ TEST(FramePacing, SleepsOnlyWhenNothingCanChangeOnScreen) {
              Case{"a grown log read as soon as allowed", logGrew, 120},
              Case{"even while hidden", hiddenLogGrew, 5},
              Case{"the shorter of two reasons", busyWithDialog, FramePacer::pollMs},
+             Case{"a held d-pad repeats its step", padHeld, FramePacer::padRepeatMs},
+             Case{"a held d-pad behind another window", padHeldUnfocused, -1},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(settled().waitMs(c.state, 60'000), c.expected);
