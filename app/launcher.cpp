@@ -230,6 +230,7 @@ void Launcher::handlePadButtons() {
     // Picked up with nothing focused yet (the launcher just opened, say): the
     // page's first control, not the window's corner, is where the pad starts.
     padPickedUp = context.padInput && !before && nothingFocused();
+    padLeavesTextField();
     // A combo's list or the modal has the pad's attention; B closes those.
     if (ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) return;
     if (capture.armed() && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) capture.cancel();

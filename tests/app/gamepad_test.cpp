@@ -7,9 +7,11 @@
 #include "ui/gamepad.hpp"
 #include "ui_harness.hpp"
 
+#include <SDL3/SDL_hints.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -74,11 +76,20 @@ struct PadCase {
     char const* control;
     std::function<void(PadFixture&)> use;
     std::function<void(PadFixture&)> check;
+    std::function<void(PadFixture&)> prepare = nullptr; // before the page opens
 };
 
 void tap(PadFixture& f, std::initializer_list<ImGuiKey> keys) {
     for (ImGuiKey key : keys) f.ui.pad(key);
     f.ui.frame(2);
+}
+
+// Frames until the running action ends, with a deadline for a loaded machine.
+void finishAction(PadFixture& f) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.runner.isBusy() && std::chrono::steady_clock::now() < deadline) f.ui.frame();
+    f.ui.frame(2);
+    EXPECT_FALSE(f.runner.isBusy());
 }
 
 std::vector<PadCase> const padCases = {
@@ -121,8 +132,73 @@ std::vector<PadCase> const padCases = {
          EXPECT_FALSE(f.app.capture.armed());
          EXPECT_FALSE(f.app.state.dirty);
      }},
+    {"mouse button combo", 3, "Left mouse button",
+     [](PadFixture& f) {
+         tap(f, {ImGuiKey_GamepadFaceDown, ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadFaceDown});
+     },
+     [](PadFixture& f) {
+         EXPECT_TRUE(f.app.state.dirty);
+         EXPECT_NE(f.app.stores.keyboard.mouse[0], "triangle");
+     },
+     [](PadFixture& f) { f.app.stores.keyboard = launcher::defaultKeyboard(); }},
+    {"controller mapping combo", 3, "Controller bindings",
+     [](PadFixture& f) {
+         tap(f, {ImGuiKey_GamepadFaceDown}); // the header opens
+         f.reach("##source");
+         tap(f, {ImGuiKey_GamepadFaceDown, ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadFaceDown});
+     },
+     [](PadFixture& f) {
+         EXPECT_NE(f.app.stores.bindings.buttons, launcher::defaultBindings().buttons);
+         EXPECT_TRUE(f.app.state.dirty);
+     }},
+    {"button under a collapsing header", 3, "Restore default controller bindings",
+     [](PadFixture& f) { tap(f, {ImGuiKey_GamepadFaceDown}); },
+     [](PadFixture& f) { EXPECT_EQ(f.app.stores.bindings.buttons, launcher::defaultBindings().buttons); },
+     [](PadFixture& f) {
+         f.app.stores.bindings.buttons[0] = "";
+         f.openPage(3);
+         f.reach("Controller bindings");
+         tap(f, {ImGuiKey_GamepadFaceDown});
+     }},
     {"cheat ticked", 4, "##on", [](PadFixture& f) { tap(f, {ImGuiKey_GamepadFaceDown}); },
      [](PadFixture& f) { EXPECT_TRUE(f.app.stores.cheats.entries[0].enabled); }},
+    {"cheat option combo", 4, "##value",
+     [](PadFixture& f) {
+         tap(f, {ImGuiKey_GamepadFaceDown});
+         EXPECT_TRUE(ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId));
+         tap(f, {ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadFaceDown});
+     },
+     [](PadFixture& f) {
+         EXPECT_EQ(f.app.stores.cheats.entries[1].value, 10u) << "\"High\" chosen";
+         EXPECT_TRUE(f.app.state.dirty);
+     },
+     [](PadFixture& f) {
+         f.app.stores.cheats.entries[1].enabled = true;
+         f.app.stores.cheats.entries[1].value = 1;
+     }},
+    {"Browse opens the file dialog", launcher::setupPage, "Browse##disc",
+     [](PadFixture& f) {
+         // No dialog can show here; SDL says so at once, which proves the
+         // press reached the button.
+         SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "none");
+         tap(f, {ImGuiKey_GamepadFaceDown});
+         SDL_ResetHint(SDL_HINT_FILE_DIALOG_DRIVER);
+     },
+     [](PadFixture& f) {
+         EXPECT_NE(f.app.state.notice.find("File dialog driver"), std::string::npos) << f.app.state.notice;
+         EXPECT_EQ(f.app.form.openDialogs, 0);
+     }},
+    {"Save settings in the footer", 1, "Save settings",
+     [](PadFixture& f) {
+         tap(f, {ImGuiKey_GamepadFaceDown});
+         EXPECT_EQ(f.runner.action(), "save");
+         finishAction(f);
+     },
+     [](PadFixture& f) {
+         EXPECT_TRUE(fs::exists(f.scratch.path / "build-release" / "settings.toml"));
+         EXPECT_FALSE(f.app.state.dirty);
+     },
+     [](PadFixture& f) { f.app.state.dirty = true; }},
 };
 
 class PadReachesEveryControl : public testing::TestWithParam<PadCase> {};
@@ -130,6 +206,7 @@ class PadReachesEveryControl : public testing::TestWithParam<PadCase> {};
 TEST_P(PadReachesEveryControl, AndUsesIt) {
     PadCase const& c = GetParam();
     PadFixture f;
+    if (c.prepare) c.prepare(f);
     f.openPage(c.page);
     f.reach(c.control);
     c.use(f);
@@ -221,6 +298,42 @@ TEST(Gamepad, CheatValueStepsByPad) {
     f.reach("-");
     tap(f, {ImGuiKey_GamepadFaceDown});
     EXPECT_EQ(f.app.stores.cheats.entries[0].value, 4u);
+}
+
+TEST(Gamepad, TheDpadMovesBetweenTheNavigationAndThePage) {
+    PadFixture f;
+    f.openPage(1);
+    f.reach("Widescreen (experimental)");
+    f.ui.pad(ImGuiKey_GamepadDpadLeft);
+    ASSERT_NE(f.ui.padFocus(), nullptr);
+    EXPECT_NE(f.ui.padFocus()->window.find("/Navigation"), std::string::npos) << f.ui.padFocus()->window;
+    f.reach("Audio");
+    tap(f, {ImGuiKey_GamepadFaceDown});
+    EXPECT_EQ(f.app.state.page, 2);
+    f.ui.pad(ImGuiKey_GamepadDpadRight);
+    ASSERT_NE(f.ui.padFocus(), nullptr);
+    EXPECT_NE(f.ui.padFocus()->window.find("/Content"), std::string::npos) << f.ui.padFocus()->window;
+}
+
+TEST(Gamepad, BLeavesATextFieldKeepingWhatWasTyped) {
+    PadFixture f;
+    f.openPage(launcher::setupPage);
+    f.reach("##Disc path");
+    tap(f, {ImGuiKey_GamepadFaceDown});
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "A starts typing in the field";
+    // As an on-screen keyboard types: text, no keys.
+    f.ui.type("/discs/d.bin");
+    f.ui.pad(ImGuiKey_GamepadFaceRight);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    EXPECT_STREQ(f.app.form.discPath.data(), "/discs/d.bin");
+    EXPECT_EQ(f.app.state.page, launcher::setupPage);
+
+    // Escape on a keyboard still takes the typing back.
+    tap(f, {ImGuiKey_GamepadFaceDown});
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    f.ui.type("x");
+    f.ui.press(ImGuiKey_Escape);
+    EXPECT_STREQ(f.app.form.discPath.data(), "/discs/d.bin");
 }
 
 TEST(Gamepad, ComboListOpensAndBClosesItUnchanged) {
