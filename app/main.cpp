@@ -91,12 +91,8 @@ int main(int argc, char** argv) {
             return pixels;
         });
 
-    // Asked on this thread once the window exists: in the sanitized build a
-    // start-up now and then never showed its window while fontconfig ran on
-    // a thread beside SDL's set-up; until that is understood, the two do not
-    // overlap.
-    std::future<std::vector<launcher::FontFile>> fontSearch =
-        std::async(std::launch::deferred, launcher::fallbackFonts);
+    // Asking fontconfig reads its caches, so that too runs meanwhile.
+    std::future<std::vector<launcher::FontFile>> fontSearch = std::async(std::launch::async, launcher::fallbackFonts);
 
     bool const waylandSession = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
     char const* const steamDeck = std::getenv("SteamDeck");
