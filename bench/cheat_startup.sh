@@ -71,4 +71,4 @@ awk -v a="$(cat "$work/all.result")" -v n="$(cat "$work/none.result")" \
 awk -v a="$(cat "$work/all.cpu-result")" -v n="$(cat "$work/none.cpu-result")" \
   'BEGIN { printf "processor time, all ticked / none ticked: %.2f\n", a / n }'
 INSIDE
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/measure.sh" "$runs" "$work" "$launcher" "$cases"
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/measure.sh" "$runs" "$work" "$launcher" "$cases"

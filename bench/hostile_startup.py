@@ -6,7 +6,7 @@ otherwise good workspace, beside the same workspace in good order.
 
 PROBE_LAUNCHER is the probe build (app/duskmere-launcher-probe), which prints
 when its first frame was presented and its peak memory. Run it under a display,
-for instance: xvfb-run -a -s "-screen 0 1280x800x24" bench/hostile_startup.py ...
+for instance: xvfb-run -a -s "-noreset -screen 0 1280x800x24" bench/hostile_startup.py ...
 A launcher that shows no frame within the timeout, or whose memory passes
 1 GiB, is stopped and reported as such: a program that reads /dev/zero would
 otherwise take the machine's memory with it.

@@ -19,7 +19,7 @@ if [ -z "${PAGES_INSIDE_XVFB:-}" ]; then
   deps=$(scripts/bootstrap.sh | tail -n1)
   cmake -S . -B build -DDUSKMERE_DEPS="$deps" >/dev/null
   cmake --build build -j"$(nproc)" --target duskmere-launcher duskmere_standin_backend >/dev/null
-  exec env PAGES_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 2600x1600x24" "$0" --scale "$scale" ${smallest:+--smallest} "$out"
+  exec env PAGES_INSIDE_XVFB=1 xvfb-run -a -s "-noreset -screen 0 2600x1600x24" "$0" --scale "$scale" ${smallest:+--smallest} "$out"
 fi
 work=$(mktemp -d)
 pid=""

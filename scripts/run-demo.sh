@@ -17,7 +17,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/app/duskmere-launcher "${args[@]}"
 fi
 echo "No display: running under Xvfb. A screenshot goes to build/demo-screenshot.png every few seconds; stop with Ctrl+C."
-exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+exec xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   build/app/duskmere-launcher "$@" & pid=$!
   trap "kill -TERM $pid 2>/dev/null" INT TERM
   while kill -0 $pid 2>/dev/null; do sleep 3; import -window root build/demo-screenshot.png 2>/dev/null || true; done

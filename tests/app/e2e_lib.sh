@@ -1,6 +1,10 @@
 # Shared by the end-to-end scripts: start the real launcher under the Xvfb
 # the script runs in, read its window back with OCR and drive it with
 # xdotool. The caller sets launcher, standins, ws, work, art and here.
+# Every Xvfb these scripts start runs with -noreset: without it the server
+# regenerates whenever its last client leaves, as between a launcher's exit
+# and the next start, and drops a connection made meanwhile, so that a start
+# now and then found no display or never showed its window.
 
 fail() { echo "FAIL: $*"; [ -n "${wid:-}" ] && import -window root "$art/failure.png"; exit 1; }
 

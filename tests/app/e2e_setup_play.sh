@@ -6,7 +6,7 @@
 #   e2e_setup_play.sh LAUNCHER MAKE_WORKSPACE STANDINS_DIR ARTEFACTS
 set -euo pipefail
 if [ -z "${E2E_INSIDE_XVFB:-}" ]; then
-  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-noreset -screen 0 1280x800x24" "$0" "$@"
 fi
 launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
 here=$(cd "$(dirname "$0")" && pwd)

@@ -94,7 +94,7 @@ for run in entry archive; do
     echo "$run: the window opened on the player's demo workspace and closed with status 0"
 done
 INSIDE
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inside.sh" "$work" "$here" "$art"
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/inside.sh" "$work" "$here" "$art"
 
 echo "== apt purge"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 $name >"$work/apt.log" 2>&1 ||
