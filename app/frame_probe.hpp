@@ -99,8 +99,11 @@ struct FrameProbe {
 // press, prints the milliseconds from the X server's time of the press to
 // the swap of the first frame that handled it.
 // With DUSKMERE_BENCH_PAD=1 it also plugs in a virtual gamepad at start and,
-// after DUSKMERE_BENCH_PAD_DELAY seconds (default 0), presses its right
-// shoulder 20 times, 300 ms apart, timing each from the press itself.
+// once the file DUSKMERE_BENCH_PAD_TRIGGER names exists (at once without
+// one), presses its right shoulder 20 times, 300 ms apart, timing each from
+// the press itself. The benchmark makes that file when the window has the
+// focus again: unfocused, the launcher reads no pad, and presses made then
+// would be lost.
 #ifdef DUSKMERE_LATENCY_PROBE
 #include "pad_polling.hpp"
 
@@ -113,6 +116,7 @@ struct FrameProbe {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -126,10 +130,10 @@ public:
         SDL_JoystickID const id = attachVirtualPad("Benchmark pad");
         joystick_ = id != 0 ? SDL_OpenJoystick(id) : nullptr;
         if (joystick_ == nullptr) return;
-        char const* delay = std::getenv("DUSKMERE_BENCH_PAD_DELAY");
-        int const delaySeconds = delay != nullptr ? std::atoi(delay) : 0;
-        presser_ = std::thread([this, delaySeconds] {
-            std::this_thread::sleep_for(std::chrono::seconds(delaySeconds));
+        char const* trigger = std::getenv("DUSKMERE_BENCH_PAD_TRIGGER");
+        presser_ = std::thread([this, trigger = std::string(trigger != nullptr ? trigger : "")] {
+            while (!trigger.empty() && !stop_ && !std::filesystem::exists(trigger))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             for (int i = 0; i < 20 && !stop_; ++i) {
                 padPressNs_ = SDL_GetTicksNS();
                 SDL_SetJoystickVirtualButton(joystick_, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, true);

@@ -71,7 +71,7 @@ measure() { # NAME BINARY
 measure_pad() { # BINARY: a virtual gamepad plugged in, idle focused and unfocused, then its presses
   local bin=$1 ws="$work/ws-pad"
   rm -rf "$ws"; cp -r "$work/template" "$ws"
-  DUSKMERE_BENCH_PAD=1 DUSKMERE_BENCH_PAD_DELAY=$((2 * seconds + 8)) "$bin" --python "$(command -v python3)" \
+  DUSKMERE_BENCH_PAD=1 DUSKMERE_BENCH_PAD_TRIGGER="$work/press-now" "$bin" --python "$(command -v python3)" \
     --backend "$PWD/build/standins/setup_backend.py" --workspace "$ws" > "$work/pad.out" &
   local pid=$!
   local wid; wid=$(xdotool search --sync --onlyvisible --name '^Duskmere$' | head -n1)
@@ -87,7 +87,9 @@ measure_pad() { # BINARY: a virtual gamepad plugged in, idle focused and unfocus
   local unfocused; unfocused=$(cpu_percent "$pid" "$seconds")
   kill "$other"; wait "$other" 2>/dev/null || true
   xdotool windowfocus --sync "$wid"
-  # The presses start once the delay is over and take 6 s.
+  sleep 0.5
+  # The presses start now and take 6 s.
+  touch "$work/press-now"
   local deadline=$((SECONDS + 60))
   while [ "$(grep -c '^latency-ms' "$work/pad.out")" -lt 20 ] && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
   local latency; latency=$(awk '/^latency-ms/ {print $2}' "$work/pad.out" | sort -n |
@@ -103,4 +105,4 @@ echo "(processor use in % of one core over ${seconds} s each; goals for the wait
   "game running at most 1%, behind another window at most 0.2%;"
 echo " with a pad, at most 0.5% focused and 0% unfocused, and at most 50 ms from a pad press to its frame)"
 INSIDE
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}"
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}"
