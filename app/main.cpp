@@ -213,9 +213,7 @@ int main(int argc, char** argv) {
                 latency.event(event);
                 if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
             };
-            SDL_Event event;
-            if (wait != 0 && launcher::waitEventReadingPads(window, event, wait)) handle(event);
-            while (SDL_PollEvent(&event)) handle(event);
+            launcher::collectEvents(window, wait, handle);
             if (input) pacer.sawEvent(SDL_GetTicks());
             app.beforeFrame();
             if (hidden) {

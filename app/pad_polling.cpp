@@ -26,12 +26,20 @@ bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait) {
         if (SDL_WaitEventTimeout(&event, padWaitMs(remaining, focused, SDL_HasGamepad()))) return true;
         if (focused) {
             // Presses and plugging become events here; nothing else wakes
-            // the loop for them.
+            // the loop for them. They go straight into the queue, and the
+            // wait has just read the window system, so the queue is taken
+            // without pumping that again.
             SDL_UpdateJoysticks();
-            if (SDL_PollEvent(&event)) return true;
+            if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) > 0) return true;
         }
         if (wait >= 0 && SDL_GetTicks() - start >= static_cast<std::uint64_t>(wait)) return false;
     }
+}
+
+void collectEvents(SDL_Window* window, int wait, std::function<void(SDL_Event const&)> const& handle) {
+    SDL_Event event;
+    if (waitEventReadingPads(window, event, wait)) handle(event);
+    while (SDL_PollEvent(&event)) handle(event);
 }
 
 SDL_JoystickID attachVirtualPad(char const* name) {

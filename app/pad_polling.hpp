@@ -8,6 +8,8 @@
 #include <SDL3/SDL_joystick.h>
 #include <SDL3/SDL_video.h>
 
+#include <functional>
+
 namespace launcher {
 
 // Before SDL_Init: the pads are read by updatePads only.
@@ -16,6 +18,13 @@ void takeOverPadPolling();
 // SDL_WaitEventTimeout for the frame loop (`wait` -1: until an event), waking
 // in between only to read the pads; true with an event.
 bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait);
+
+// The events of one turn of the frame loop, each passed to `handle`: waits
+// up to `wait` milliseconds for the first (-1: until one comes; 0: not at
+// all), then takes whatever else is queued. Pads are read in every turn
+// while the window has focus, also when frames follow each other without a
+// wait, as for a quarter second after any input.
+void collectEvents(SDL_Window* window, int wait, std::function<void(SDL_Event const&)> const& handle);
 
 // How long the loop may sleep (`wait` as FramePacer gives it: -1 for until
 // the next event) so that pads are read in time.

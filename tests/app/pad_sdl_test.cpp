@@ -99,12 +99,10 @@ struct RealFrame {
     // One turn of the frame loop as the program runs it, waiting up to
     // `wait` milliseconds for input.
     void frame(int wait = 20) {
-        SDL_Event event;
         app->beginFrame();
-        bool input = launcher::waitEventReadingPads(window, event, wait);
-        if (input && app->handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
-        while (SDL_PollEvent(&event))
+        launcher::collectEvents(window, wait, [&](SDL_Event const& event) {
             if (app->handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
+        });
         app->beforeFrame();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
@@ -199,6 +197,31 @@ TEST(PadThroughSdl, DrivesTheLauncherAndSurvivesUnplugging) {
     f.app->state.buildReady = true;
     f.press(SDL_GAMEPAD_BUTTON_START);
     EXPECT_TRUE(f.until([&] { return f.app->state.notice == "Build is missing or changed"; })) << f.app->state.notice;
+}
+
+TEST(PadThroughSdl, PressesAreReadWhileFramesFollowWithoutAWait) {
+    RealFrame f;
+    ASSERT_NE(f.window, nullptr);
+    ASSERT_TRUE(f.until([&] { return f.focused(); }));
+    f.plug();
+    ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));
+    // As for a quarter second after any input: frames back to back, no wait
+    // in between. A short tap there is still a page turn.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto const frameUntil = [&](std::function<bool()> const& done) {
+        while (std::chrono::steady_clock::now() < deadline) {
+            f.frame(0);
+            if (done()) return true;
+        }
+        return false;
+    };
+    for (int page = 1; page <= 2; ++page) {
+        f.button(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, true);
+        ASSERT_TRUE(frameUntil([] { return ImGui::IsKeyDown(ImGuiKey_GamepadR1); })) << "press " << page << " unseen";
+        f.button(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, false);
+        ASSERT_TRUE(frameUntil([] { return !ImGui::IsKeyDown(ImGuiKey_GamepadR1); }));
+        EXPECT_EQ(f.app->state.page, page);
+    }
 }
 
 // The window's pixels as a PNG in `directory`.
