@@ -132,8 +132,10 @@ public:
         if (joystick_ == nullptr) return;
         char const* trigger = std::getenv("DUSKMERE_BENCH_PAD_TRIGGER");
         presser_ = std::thread([this, trigger = std::string(trigger != nullptr ? trigger : "")] {
+            // Looked for four times a second: more would show in the idle
+            // figures measured meanwhile.
             while (!trigger.empty() && !stop_ && !std::filesystem::exists(trigger))
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
             for (int i = 0; i < 20 && !stop_; ++i) {
                 padPressNs_ = SDL_GetTicksNS();
                 SDL_SetJoystickVirtualButton(joystick_, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, true);

@@ -7,6 +7,7 @@
 # plugged in, idle with and without the focus, and from a pad press to its frame.
 #   CPU_SECONDS=N   length of each processor measurement (default 10)
 #   CLICKS=N        presses for the latency figure (default 20)
+#   PAD_ONLY=1      only the gamepad's figures
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deps=$(scripts/bootstrap.sh | tail -n1)
@@ -21,7 +22,7 @@ DUSKMERE_STANDIN_FAST=1 python3 build/standins/setup_backend.py --workspace "$wo
 
 cat > "$work/measure.sh" <<'INSIDE'
 set -euo pipefail
-work=$1 seconds=$2 clicks=$3
+work=$1 seconds=$2 clicks=$3 pad_only=$4
 cpu_percent() { # PID SECONDS: processor time over wall time, in % of one core
   local pid=$1 t0 t1 s0 s1
   t0=$(awk '{print $14 + $15}' "/proc/$pid/stat"); s0=$(date +%s%N)
@@ -98,11 +99,13 @@ measure_pad() { # BINARY: a virtual gamepad plugged in, idle focused and unfocus
   wait "$pid" || true
   printf '%-12s idle focused %6s%%   idle unfocused %6s%%   pad press to frame %s\n' pad "$focused" "$unfocused" "$latency"
 }
-measure always-draw build/app/duskmere-launcher-always-draw
-measure waiting build/app/duskmere-launcher-latency
+if [ "$pad_only" != 1 ]; then
+  measure always-draw build/app/duskmere-launcher-always-draw
+  measure waiting build/app/duskmere-launcher-latency
+fi
 measure_pad build/app/duskmere-launcher-latency
 echo "(processor use in % of one core over ${seconds} s each; goals for the waiting loop: idle 0%," \
   "game running at most 1%, behind another window at most 0.2%;"
 echo " with a pad, at most 0.5% focused and 0% unfocused, and at most 50 ms from a pad press to its frame)"
 INSIDE
-xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}"
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}" "${PAD_ONLY:-0}"
