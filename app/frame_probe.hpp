@@ -99,10 +99,10 @@ struct FrameProbe {
 // press, prints the milliseconds from the X server's time of the press to
 // the swap of the first frame that handled it.
 // With DUSKMERE_BENCH_PAD=1 it also plugs in a virtual gamepad at start and,
-// once the file DUSKMERE_BENCH_PAD_TRIGGER names exists (at once without
-// one), presses its right shoulder 20 times, 300 ms apart, timing each from
-// the press itself. The benchmark makes that file when the window has the
-// focus again: unfocused, the launcher reads no pad, and presses made then
+// once something is written to the FIFO DUSKMERE_BENCH_PAD_TRIGGER names (at
+// once without one), presses its right shoulder 20 times, 300 ms apart, timing each from
+// the press itself. The benchmark writes when the window has the focus
+// again: unfocused, the launcher reads no pad, and presses made then
 // would be lost.
 #ifdef DUSKMERE_LATENCY_PROBE
 #include "pad_polling.hpp"
@@ -116,9 +116,10 @@ struct FrameProbe {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <fcntl.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace launcher {
 
@@ -131,11 +132,14 @@ public:
         joystick_ = id != 0 ? SDL_OpenJoystick(id) : nullptr;
         if (joystick_ == nullptr) return;
         char const* trigger = std::getenv("DUSKMERE_BENCH_PAD_TRIGGER");
-        presser_ = std::thread([this, trigger = std::string(trigger != nullptr ? trigger : "")] {
-            // Looked for four times a second: more would show in the idle
-            // figures measured meanwhile.
-            while (!trigger.empty() && !stop_ && !std::filesystem::exists(trigger))
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        trigger_ = trigger != nullptr ? trigger : "";
+        presser_ = std::thread([this] {
+            // Opening a FIFO for reading sleeps until the benchmark writes
+            // to it, without a wake that would show in the idle figures.
+            if (!trigger_.empty()) {
+                int const fd = ::open(trigger_.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
             for (int i = 0; i < 20 && !stop_; ++i) {
                 padPressNs_ = SDL_GetTicksNS();
                 SDL_SetJoystickVirtualButton(joystick_, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, true);
@@ -147,6 +151,11 @@ public:
     }
     ~LatencyProbe() {
         stop_ = true;
+        if (!trigger_.empty()) {
+            // Wakes a presser still waiting for the benchmark.
+            int const fd = ::open(trigger_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        }
         if (presser_.joinable()) presser_.join();
         if (joystick_ != nullptr) SDL_CloseJoystick(joystick_);
     }
@@ -168,6 +177,7 @@ public:
 private:
     Uint64 pending_ = 0;
     SDL_Joystick* joystick_ = nullptr;
+    std::string trigger_;
     std::thread presser_;
     std::atomic<bool> stop_{false};
     std::atomic<Uint64> padPressNs_{0};

@@ -9,9 +9,20 @@ namespace launcher {
 
 void takeOverPadPolling() { SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0"); }
 
-int padWaitMs(int wait, bool focused, bool padsConnected) {
+namespace {
+
+// When the frame loop last saw a pad's event; the loop is the only reader.
+std::uint64_t lastPadEventMs = 0;
+
+bool padEvent(SDL_Event const& event) {
+    return event.type >= SDL_EVENT_JOYSTICK_AXIS_MOTION && event.type < SDL_EVENT_FINGER_DOWN;
+}
+
+} // namespace
+
+int padWaitMs(int wait, bool focused, bool padsConnected, bool padResting) {
     if (!focused) return wait;
-    int const poll = padsConnected ? padPollMs : hotplugPollMs;
+    int const poll = !padsConnected ? hotplugPollMs : padResting ? padRestPollMs : padPollMs;
     return wait < 0 ? poll : std::min(wait, poll);
 }
 
@@ -23,7 +34,8 @@ bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait) {
         if (wait >= 0)
             remaining =
                 static_cast<int>(std::max<std::int64_t>(0, wait - static_cast<std::int64_t>(SDL_GetTicks() - start)));
-        if (SDL_WaitEventTimeout(&event, padWaitMs(remaining, focused, SDL_HasGamepad()))) return true;
+        bool const resting = SDL_GetTicks() - lastPadEventMs >= padRestAfterMs;
+        if (SDL_WaitEventTimeout(&event, padWaitMs(remaining, focused, SDL_HasGamepad(), resting))) return true;
         if (focused) {
             // Presses and plugging become events here; nothing else wakes
             // the loop for them. They go straight into the queue, and the
@@ -38,8 +50,12 @@ bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait) {
 
 void collectEvents(SDL_Window* window, int wait, std::function<void(SDL_Event const&)> const& handle) {
     SDL_Event event;
-    if (waitEventReadingPads(window, event, wait)) handle(event);
-    while (SDL_PollEvent(&event)) handle(event);
+    auto const take = [&] {
+        if (padEvent(event)) lastPadEventMs = SDL_GetTicks();
+        handle(event);
+    };
+    if (waitEventReadingPads(window, event, wait)) take();
+    while (SDL_PollEvent(&event)) take();
 }
 
 SDL_JoystickID attachVirtualPad(char const* name) {

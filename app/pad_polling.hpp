@@ -8,6 +8,7 @@
 #include <SDL3/SDL_joystick.h>
 #include <SDL3/SDL_video.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace launcher {
@@ -27,14 +28,19 @@ bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait);
 void collectEvents(SDL_Window* window, int wait, std::function<void(SDL_Event const&)> const& handle);
 
 // How long the loop may sleep (`wait` as FramePacer gives it: -1 for until
-// the next event) so that pads are read in time.
-int padWaitMs(int wait, bool focused, bool padsConnected);
+// the next event) so that pads are read in time; `padResting`: no pad input
+// for padRestAfterMs.
+int padWaitMs(int wait, bool focused, bool padsConnected, bool padResting);
 
 // Plugs in an in-process virtual gamepad with every button and axis, for
 // tests and benchmarks on machines without one; 0 when SDL refuses.
 SDL_JoystickID attachVirtualPad(char const* name);
 
-inline constexpr int padPollMs = 16;       // a press shows within a frame or two
+inline constexpr int padPollMs = 16; // a press shows within a frame or two
+// A pad left alone is read half as often: each read wakes the whole loop,
+// and a first press still shows within 50 ms.
+inline constexpr int padRestPollMs = 33;
+inline constexpr std::uint64_t padRestAfterMs = 2000;
 inline constexpr int hotplugPollMs = 1000; // a pad plugged in is noticed within a second
 
 } // namespace launcher

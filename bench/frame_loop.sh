@@ -72,6 +72,7 @@ measure() { # NAME BINARY
 measure_pad() { # BINARY: a virtual gamepad plugged in, idle focused and unfocused, then its presses
   local bin=$1 ws="$work/ws-pad"
   rm -rf "$ws"; cp -r "$work/template" "$ws"
+  mkfifo "$work/press-now"
   DUSKMERE_BENCH_PAD=1 DUSKMERE_BENCH_PAD_TRIGGER="$work/press-now" "$bin" --python "$(command -v python3)" \
     --backend "$PWD/build/standins/setup_backend.py" --workspace "$ws" > "$work/pad.out" &
   local pid=$!
@@ -90,7 +91,7 @@ measure_pad() { # BINARY: a virtual gamepad plugged in, idle focused and unfocus
   xdotool windowfocus --sync "$wid"
   sleep 0.5
   # The presses start now and take 6 s.
-  touch "$work/press-now"
+  echo > "$work/press-now"
   local deadline=$((SECONDS + 60))
   while [ "$(grep -c '^latency-ms' "$work/pad.out")" -lt 20 ] && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
   local latency; latency=$(awk '/^latency-ms/ {print $2}' "$work/pad.out" | sort -n |

@@ -9,25 +9,28 @@ namespace {
 
 using launcher::hotplugPollMs;
 using launcher::padPollMs;
+using launcher::padRestPollMs;
 
 TEST(PadPolling, WakesForPadsOnlyWhileFocused) {
     struct Case {
         int wait;
         bool focused;
         bool pads;
+        bool resting;
         int expected;
     } const cases[] = {
-        {-1, false, true, -1},            // unfocused: the game owns the pad, sleep on
-        {250, false, true, 250},          //
-        {-1, true, true, padPollMs},      // a pad to read
-        {5, true, true, 5},               // a sooner wake stays
-        {0, true, true, 0},               // drawing at once stays
-        {-1, true, false, hotplugPollMs}, // only looking out for a pad being plugged in
-        {100, true, false, 100},          //
+        {-1, false, true, false, -1},           // unfocused: the game owns the pad, sleep on
+        {250, false, true, true, 250},          //
+        {-1, true, true, false, padPollMs},     // a pad in use
+        {-1, true, true, true, padRestPollMs},  // a pad left alone
+        {5, true, true, true, 5},               // a sooner wake stays
+        {0, true, true, false, 0},              // drawing at once stays
+        {-1, true, false, true, hotplugPollMs}, // only looking out for a pad being plugged in
+        {100, true, false, false, 100},         //
     };
     for (Case const& c : cases)
-        EXPECT_EQ(launcher::padWaitMs(c.wait, c.focused, c.pads), c.expected)
-            << "wait " << c.wait << " focused " << c.focused << " pads " << c.pads;
+        EXPECT_EQ(launcher::padWaitMs(c.wait, c.focused, c.pads, c.resting), c.expected)
+            << "wait " << c.wait << " focused " << c.focused << " pads " << c.pads << " resting " << c.resting;
 }
 
 TEST(VideoDriver, SteamDeckKeepsX11ForItsOnScreenKeyboard) {
