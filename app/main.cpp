@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
         app.adopt(startup);
         app.wakeEventType = wakeEvent;
 
+        launcher::PadReader pads;
         launcher::FrameProbe probe;
         launcher::LatencyProbe latency;
         launcher::FramePacer pacer;
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
             SDL_WindowFlags const flags = SDL_GetWindowFlags(window);
             bool const hidden = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_OCCLUDED)) != 0;
             app.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+            pads.setFocused(app.focused);
 #if defined(DUSKMERE_ALWAYS_DRAW) || defined(DUSKMERE_FRAME_PROBE) // they compare every frame
             int const wait = 0;
 #else
@@ -213,7 +215,7 @@ int main(int argc, char** argv) {
                 latency.event(event);
                 if (app.handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
             };
-            launcher::collectEvents(window, wait, handle);
+            launcher::collectEvents(pads, wait, handle);
             if (input) pacer.sawEvent(SDL_GetTicks());
             app.beforeFrame();
             if (hidden) {

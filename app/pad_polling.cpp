@@ -2,59 +2,66 @@
 
 #include <SDL3/SDL.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <chrono>
 
 namespace launcher {
 
 void takeOverPadPolling() { SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0"); }
 
-namespace {
-
-// When the frame loop last saw a pad's event; the loop is the only reader.
-std::uint64_t lastPadEventMs = 0;
-
-bool padEvent(SDL_Event const& event) {
-    return event.type >= SDL_EVENT_JOYSTICK_AXIS_MOTION && event.type < SDL_EVENT_FINGER_DOWN;
+int padReadIntervalMs(bool padsConnected, bool resting) {
+    if (!padsConnected) return hotplugPollMs;
+    return resting ? padRestPollMs : padPollMs;
 }
 
-} // namespace
+PadReader::PadReader() : thread([this] { run(); }) {}
 
-int padWaitMs(int wait, bool focused, bool padsConnected, bool padResting) {
-    if (!focused) return wait;
-    int const poll = !padsConnected ? hotplugPollMs : padResting ? padRestPollMs : padPollMs;
-    return wait < 0 ? poll : std::min(wait, poll);
+PadReader::~PadReader() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    thread.join();
 }
 
-bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait) {
-    std::uint64_t const start = SDL_GetTicks();
-    for (;;) {
-        bool const focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-        int remaining = -1;
-        if (wait >= 0)
-            remaining =
-                static_cast<int>(std::max<std::int64_t>(0, wait - static_cast<std::int64_t>(SDL_GetTicks() - start)));
-        bool const resting = SDL_GetTicks() - lastPadEventMs >= padRestAfterMs;
-        if (SDL_WaitEventTimeout(&event, padWaitMs(remaining, focused, SDL_HasGamepad(), resting))) return true;
-        if (focused) {
-            // Presses and plugging become events here; nothing else wakes
-            // the loop for them. They go straight into the queue, and the
-            // wait has just read the window system, so the queue is taken
-            // without pumping that again.
-            SDL_UpdateJoysticks();
-            if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) > 0) return true;
+void PadReader::setFocused(bool now) {
+    {
+        std::lock_guard lock(mutex);
+        if (focused == now) return;
+        focused = now;
+    }
+    changed.notify_all();
+}
+
+void PadReader::sawPadInput() { lastPadInputMs.store(SDL_GetTicks()); }
+
+void PadReader::run() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+        if (!focused) {
+            changed.wait(lock, [this] { return focused || stopping; });
+            continue;
         }
-        if (wait >= 0 && SDL_GetTicks() - start >= static_cast<std::uint64_t>(wait)) return false;
+        bool const resting = SDL_GetTicks() - lastPadInputMs.load() >= padRestAfterMs;
+        int const interval = padReadIntervalMs(SDL_HasGamepad(), resting);
+        if (changed.wait_for(lock, std::chrono::milliseconds(interval), [this] { return stopping || !focused; }))
+            continue;
+        // Presses and plugging become events here, and an event from this
+        // thread wakes the frame loop. SDL's joystick functions lock for
+        // themselves.
+        lock.unlock();
+        SDL_UpdateJoysticks();
+        lock.lock();
     }
 }
 
-void collectEvents(SDL_Window* window, int wait, std::function<void(SDL_Event const&)> const& handle) {
+void collectEvents(PadReader& pads, int wait, std::function<void(SDL_Event const&)> const& handle) {
     SDL_Event event;
     auto const take = [&] {
-        if (padEvent(event)) lastPadEventMs = SDL_GetTicks();
+        if (event.type >= SDL_EVENT_JOYSTICK_AXIS_MOTION && event.type < SDL_EVENT_FINGER_DOWN) pads.sawPadInput();
         handle(event);
     };
-    if (waitEventReadingPads(window, event, wait)) take();
+    if (wait != 0 && SDL_WaitEventTimeout(&event, wait)) take();
     while (SDL_PollEvent(&event)) take();
 }
 

@@ -1,46 +1,70 @@
 #pragma once
 // Gamepads without SDL's own polling: with a joystick open SDL wakes its
 // event wait every millisecond to read it, which would keep an idle launcher
-// busy. The frame loop reads the pads itself, at a modest rate and only while
-// the window has the focus; unfocused, the pad belongs to the game.
+// busy. A thread of the launcher's reads the pads instead, at a modest rate
+// and only while the window has the focus (unfocused, the pad belongs to the
+// game). What it reads reaches SDL's queue as events, which wake the frame
+// loop like any other input; the loop itself sleeps until then, for a wake of
+// the loop reads the window system all over again and costs several times
+// what reading the pads does.
 
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_joystick.h>
-#include <SDL3/SDL_video.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace launcher {
 
-// Before SDL_Init: the pads are read by updatePads only.
+// Before SDL_Init: the pads are read by a PadReader only.
 void takeOverPadPolling();
 
-// SDL_WaitEventTimeout for the frame loop (`wait` -1: until an event), waking
-// in between only to read the pads; true with an event.
-bool waitEventReadingPads(SDL_Window* window, SDL_Event& event, int wait);
+// How often the reader reads, in milliseconds; `resting`: no pad input for
+// padRestAfterMs.
+int padReadIntervalMs(bool padsConnected, bool resting);
+
+inline constexpr int padPollMs = 16; // a press shows within a frame or two
+// A pad left alone is read half as often, and a first press still shows
+// within 50 ms.
+inline constexpr int padRestPollMs = 33;
+inline constexpr std::uint64_t padRestAfterMs = 2000;
+inline constexpr int hotplugPollMs = 1000; // a pad plugged in is noticed within a second
+
+class PadReader {
+public:
+    // After SDL_Init; destroyed before SDL_Quit.
+    PadReader();
+    ~PadReader();
+    PadReader(PadReader const&) = delete;
+    PadReader& operator=(PadReader const&) = delete;
+
+    // The frame loop says so in every turn: reading starts and stops with it.
+    void setFocused(bool focused);
+    // The frame loop saw a pad's event.
+    void sawPadInput();
+
+private:
+    void run();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool focused = false;
+    bool stopping = false;
+    std::atomic<std::uint64_t> lastPadInputMs{0};
+    std::thread thread;
+};
 
 // The events of one turn of the frame loop, each passed to `handle`: waits
 // up to `wait` milliseconds for the first (-1: until one comes; 0: not at
-// all), then takes whatever else is queued. Pads are read in every turn
-// while the window has focus, also when frames follow each other without a
-// wait, as for a quarter second after any input.
-void collectEvents(SDL_Window* window, int wait, std::function<void(SDL_Event const&)> const& handle);
-
-// How long the loop may sleep (`wait` as FramePacer gives it: -1 for until
-// the next event) so that pads are read in time; `padResting`: no pad input
-// for padRestAfterMs.
-int padWaitMs(int wait, bool focused, bool padsConnected, bool padResting);
+// all), then takes whatever else is queued; tells `pads` of pad input.
+void collectEvents(PadReader& pads, int wait, std::function<void(SDL_Event const&)> const& handle);
 
 // Plugs in an in-process virtual gamepad with every button and axis, for
 // tests and benchmarks on machines without one; 0 when SDL refuses.
 SDL_JoystickID attachVirtualPad(char const* name);
-
-inline constexpr int padPollMs = 16; // a press shows within a frame or two
-// A pad left alone is read half as often: each read wakes the whole loop,
-// and a first press still shows within 50 ms.
-inline constexpr int padRestPollMs = 33;
-inline constexpr std::uint64_t padRestAfterMs = 2000;
-inline constexpr int hotplugPollMs = 1000; // a pad plugged in is noticed within a second
 
 } // namespace launcher

@@ -11,26 +11,11 @@ using launcher::hotplugPollMs;
 using launcher::padPollMs;
 using launcher::padRestPollMs;
 
-TEST(PadPolling, WakesForPadsOnlyWhileFocused) {
-    struct Case {
-        int wait;
-        bool focused;
-        bool pads;
-        bool resting;
-        int expected;
-    } const cases[] = {
-        {-1, false, true, false, -1},           // unfocused: the game owns the pad, sleep on
-        {250, false, true, true, 250},          //
-        {-1, true, true, false, padPollMs},     // a pad in use
-        {-1, true, true, true, padRestPollMs},  // a pad left alone
-        {5, true, true, true, 5},               // a sooner wake stays
-        {0, true, true, false, 0},              // drawing at once stays
-        {-1, true, false, true, hotplugPollMs}, // only looking out for a pad being plugged in
-        {100, true, false, false, 100},         //
-    };
-    for (Case const& c : cases)
-        EXPECT_EQ(launcher::padWaitMs(c.wait, c.focused, c.pads, c.resting), c.expected)
-            << "wait " << c.wait << " focused " << c.focused << " pads " << c.pads << " resting " << c.resting;
+TEST(PadPolling, ReadsSlowerWhenThePadIsLeftAlone) {
+    EXPECT_EQ(launcher::padReadIntervalMs(true, false), padPollMs);
+    EXPECT_EQ(launcher::padReadIntervalMs(true, true), padRestPollMs);
+    EXPECT_EQ(launcher::padReadIntervalMs(false, false), hotplugPollMs) << "only looking out for a pad plugged in";
+    EXPECT_LT(padPollMs, padRestPollMs);
 }
 
 TEST(VideoDriver, SteamDeckKeepsX11ForItsOnScreenKeyboard) {

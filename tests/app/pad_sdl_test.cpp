@@ -33,6 +33,7 @@ struct RealFrame {
     std::unique_ptr<launcher::SetupProgress> progress;
     launcher::CoverImage cover;
     std::unique_ptr<launcher::Launcher> app;
+    std::unique_ptr<launcher::PadReader> pads;
     std::function<void()> midFrame; // between the launcher's drawing and Render
     SDL_JoystickID pad = 0;
     SDL_Joystick* padHandle = nullptr;
@@ -65,10 +66,12 @@ struct RealFrame {
         app = std::make_unique<launcher::Launcher>(ws, *runner, *progress, cover, window,
                                                    launcher::makePageContext(1.0f));
         app->state.preferencesLoaded = true;
+        pads = std::make_unique<launcher::PadReader>();
         SDL_RaiseWindow(window);
     }
 
     ~RealFrame() {
+        pads.reset();
         unplug();
         app.reset();
         runner.reset();
@@ -100,7 +103,8 @@ struct RealFrame {
     // `wait` milliseconds for input.
     void frame(int wait = 20) {
         app->beginFrame();
-        launcher::collectEvents(window, wait, [&](SDL_Event const& event) {
+        pads->setFocused(focused());
+        launcher::collectEvents(*pads, wait, [&](SDL_Event const& event) {
             if (app->handleEvent(event)) ImGui_ImplSDL3_ProcessEvent(&event);
         });
         app->beforeFrame();
@@ -199,7 +203,7 @@ TEST(PadThroughSdl, DrivesTheLauncherAndSurvivesUnplugging) {
     EXPECT_TRUE(f.until([&] { return f.app->state.notice == "Build is missing or changed"; })) << f.app->state.notice;
 }
 
-TEST(PadThroughSdl, PressesAreReadWhileFramesFollowWithoutAWait) {
+TEST(PadThroughSdl, PressesReachTheLoopWhetherItDrawsOrSleeps) {
     RealFrame f;
     ASSERT_NE(f.window, nullptr);
     ASSERT_TRUE(f.until([&] { return f.focused(); }));
@@ -222,6 +226,15 @@ TEST(PadThroughSdl, PressesAreReadWhileFramesFollowWithoutAWait) {
         ASSERT_TRUE(frameUntil([] { return !ImGui::IsKeyDown(ImGuiKey_GamepadR1); }));
         EXPECT_EQ(f.app->state.page, page);
     }
+    // Asleep with nothing else to wake it, the loop wakes for the press.
+    f.frame(20);
+    f.button(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, true);
+    f.frame(20'000);
+    f.frame(0);
+    EXPECT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadR1));
+    f.button(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, false);
+    EXPECT_TRUE(f.until([] { return !ImGui::IsKeyDown(ImGuiKey_GamepadR1); }));
+    EXPECT_EQ(f.app->state.page, 3);
 }
 
 // The window's pixels as a PNG in `directory`.
