@@ -1,10 +1,13 @@
 // A gamepad through the real SDL event path: SDL's virtual joystick, the frame
 // loop's own pad reading, the SDL3 backend of ImGui and the launcher's frame
 // in a real window. Runs under Xvfb.
+#include "actions/readiness.hpp"
 #include "app/launcher.hpp"
 #include "app/pad_polling.hpp"
+#include "app/startup.hpp"
 #include "tests/support/test_files.hpp"
 #include "ui/style.hpp"
+#include "ui_harness.hpp"
 
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_opengl.h>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -34,7 +38,9 @@ struct RealFrame {
     launcher::CoverImage cover;
     std::unique_ptr<launcher::Launcher> app;
     std::unique_ptr<launcher::PadReader> pads;
-    std::function<void()> midFrame; // between the launcher's drawing and Render
+    std::function<void()> midFrame;  // between the launcher's drawing and Render
+    std::vector<uitest::Item> items; // of the last frame
+    int presses = 0;                 // pad presses so far
     SDL_JoystickID pad = 0;
     SDL_Joystick* padHandle = nullptr;
 
@@ -54,6 +60,7 @@ struct RealFrame {
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        ImGui::GetCurrentContext()->TestEngineHookItems = true;
         launcher::styleLauncher(1.0f);
         ImFontConfig font;
         font.SizePixels = 17.0f;
@@ -110,12 +117,57 @@ struct RealFrame {
         app->beforeFrame();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
+        uitest::beginRecording(items);
         ImGui::NewFrame();
         app->draw();
         if (midFrame) std::exchange(midFrame, nullptr)();
         ImGui::Render();
+        uitest::endRecording();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window);
+    }
+
+    // The launcher on this workspace as it starts up, with `backend` run by
+    // `python` for its actions.
+    void openWorkspace(std::string const& python, std::string const& backend) {
+        app.reset();
+        runner = std::make_unique<launcher::ActionRunner>(python, backend, ws);
+        progress = std::make_unique<launcher::SetupProgress>(scratch.path / "launcher-process.log");
+        app = std::make_unique<launcher::Launcher>(ws, *runner, *progress, cover, window,
+                                                   launcher::makePageContext(1.0f));
+        launcher::Stores stores;
+        launcher::StartupState const startup = launcher::loadWorkspace(
+            ws, stores, [&] { return launcher::ready(ws); }, [](fs::path const&) {});
+        app->stores = std::move(stores);
+        app->adopt(startup);
+    }
+
+    // The item of the last frame the pad's focus is on.
+    uitest::Item const* padFocus() const {
+        for (uitest::Item const& i : items)
+            if (i.id == ImGui::GetCurrentContext()->NavId) return &i;
+        return nullptr;
+    }
+
+    // The d-pad, always towards the item `which` picks from the last frame,
+    // until the focus is on it; false when `limit` presses were not enough.
+    bool padTo(std::function<uitest::Item const*()> const& which, int limit = 60) {
+        for (int i = 0; i <= limit; ++i) {
+            uitest::Item const* target = which();
+            uitest::Item const* at = padFocus();
+            if (target != nullptr && at != nullptr && at->id == target->id) return true;
+            if (i == limit) break;
+            press(button(uitest::padStepToward(at, target)));
+        }
+        return false;
+    }
+
+    bool padTo(std::string const& label) {
+        return padTo([&]() -> uitest::Item const* {
+            for (uitest::Item const& i : items)
+                if (i.labelled(label)) return &i;
+            return nullptr;
+        });
     }
 
     // Frames until `done`, with a deadline for a loaded machine.
@@ -132,6 +184,7 @@ struct RealFrame {
 
     // Presses and releases a button, each seen by at least one frame.
     void press(SDL_GamepadButton b) {
+        ++presses;
         button(b, true);
         ASSERT_TRUE(until([&] { return ImGui::IsKeyDown(key(b)); })) << "the press never reached ImGui";
         button(b, false);
@@ -152,8 +205,27 @@ struct RealFrame {
             return ImGuiKey_GamepadStart;
         case SDL_GAMEPAD_BUTTON_DPAD_DOWN:
             return ImGuiKey_GamepadDpadDown;
+        case SDL_GAMEPAD_BUTTON_DPAD_UP:
+            return ImGuiKey_GamepadDpadUp;
+        case SDL_GAMEPAD_BUTTON_DPAD_LEFT:
+            return ImGuiKey_GamepadDpadLeft;
+        case SDL_GAMEPAD_BUTTON_DPAD_RIGHT:
+            return ImGuiKey_GamepadDpadRight;
         default:
             return ImGuiKey_None;
+        }
+    }
+
+    static SDL_GamepadButton button(ImGuiKey k) {
+        switch (k) {
+        case ImGuiKey_GamepadDpadUp:
+            return SDL_GAMEPAD_BUTTON_DPAD_UP;
+        case ImGuiKey_GamepadDpadLeft:
+            return SDL_GAMEPAD_BUTTON_DPAD_LEFT;
+        case ImGuiKey_GamepadDpadRight:
+            return SDL_GAMEPAD_BUTTON_DPAD_RIGHT;
+        default:
+            return SDL_GAMEPAD_BUTTON_DPAD_DOWN;
         }
     }
 };
@@ -235,6 +307,90 @@ TEST(PadThroughSdl, PressesReachTheLoopWhetherItDrawsOrSleeps) {
     f.button(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, false);
     EXPECT_TRUE(f.until([] { return !ImGui::IsKeyDown(ImGuiKey_GamepadR1); }));
     EXPECT_EQ(f.app->state.page, 3);
+}
+
+// A player holding only a pad, on a fresh workspace: the disc picked in the
+// file dialog, the game installed, a setting changed, a cheat ticked with a
+// value, everything saved, the game played.
+TEST(PadThroughSdl, FromAFreshWorkspaceToPlayingByPadAlone) {
+    test_files::TempDir bin;
+    RealFrame f;
+    ASSERT_NE(f.window, nullptr);
+    ASSERT_EQ(std::system(("python3 '" DEMO_DIR "/make_workspace.py' '" + f.ws + "' >/dev/null").c_str()), 0);
+    std::string const image = f.ws + "/disc/Duskmere (Demo).bin";
+    // The file dialog answers with the demo's disc image, as a player would
+    // pick it there.
+    test_files::put(bin.path / "zenity", "#!/bin/sh\ncase \"$*\" in *--version*) echo 4.0; exit 0;; esac\n"
+                                         "printf '%s\\n' '" +
+                                             image + "'\n");
+    fs::permissions(bin.path / "zenity", fs::perms::owner_all);
+    std::string const path = bin.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    setenv("PATH", path.c_str(), 1);
+    setenv("DUSKMERE_STANDIN_FAST", "1", 1);
+    SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "zenity");
+    f.openWorkspace("python3", STANDINS_DIR "/setup_backend.py");
+    ASSERT_EQ(f.app->state.page, launcher::setupPage) << "a fresh workspace opens on Disc setup";
+    ASSERT_TRUE(f.until([&] { return f.focused(); }));
+    f.plug();
+    ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));
+
+    ASSERT_TRUE(f.padTo("Browse##disc"));
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    ASSERT_TRUE(f.until([&] { return f.app->form.discPath.data() == image; })) << f.app->state.notice;
+    ASSERT_TRUE(f.padTo("Install game"));
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    auto const idle = [&] { return !f.runner->isBusy() && !f.app->busy(); };
+    ASSERT_TRUE(f.until([&] { return f.app->busy(); }));
+    ASSERT_TRUE(f.until([&] { return idle() && f.app->state.buildReady; })) << f.app->state.notice;
+    int const toInstalled = f.presses;
+
+    f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER); // Play
+    f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER); // Graphics
+    ASSERT_EQ(f.app->state.page, 1);
+    ASSERT_TRUE(f.padTo("Widescreen (experimental)"));
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_TRUE(f.app->stores.settings.widescreen);
+
+    for (int i = 0; i < 3; ++i) f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER);
+    ASSERT_EQ(f.app->state.page, 4);
+    std::size_t const oil = 2; // the third cheat of the demo's list
+    ASSERT_EQ(f.app->stores.cheats.entries[oil].name, "Player\\Lantern oil");
+    auto const oilBox = [&]() -> uitest::Item const* {
+        std::vector<uitest::Item const*> boxes;
+        for (uitest::Item const& i : f.items)
+            if (i.labelled("##on")) boxes.push_back(&i);
+        return boxes.size() > oil ? boxes[oil] : nullptr;
+    };
+    ASSERT_TRUE(f.padTo(oilBox));
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    ASSERT_TRUE(f.app->stores.cheats.entries[oil].enabled);
+    std::uint32_t const before = f.app->stores.cheats.entries[oil].value;
+    ASSERT_TRUE(f.padTo("+"));
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    std::uint32_t const chosen = f.app->stores.cheats.entries[oil].value;
+    EXPECT_EQ(chosen, before + 2);
+
+    ASSERT_TRUE(f.padTo("Save settings"));
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    ASSERT_TRUE(f.until([&] { return idle() && !f.app->state.dirty; })) << f.app->state.notice;
+    std::ifstream settings(f.scratch.path / "build-release" / "settings.toml");
+    std::stringstream text;
+    text << settings.rdbuf();
+    EXPECT_NE(text.str().find("aspect_ratio = \"16:9\""), std::string::npos) << text.str();
+
+    f.press(SDL_GAMEPAD_BUTTON_START);
+    ASSERT_TRUE(f.until([&] { return fs::exists(f.scratch.path / "standin-game-report.txt"); }));
+    ASSERT_TRUE(f.until(idle));
+    std::ifstream report(f.scratch.path / "standin-game-report.txt");
+    std::stringstream played;
+    played << report.rdbuf();
+    EXPECT_NE(played.str().find("cheat \"Player\\Lantern oil\" value " + std::to_string(chosen) + " applied"),
+              std::string::npos)
+        << played.str();
+    std::printf("pad presses: %d to an installed game, %d in all\n", toInstalled, f.presses);
+    SDL_ResetHint(SDL_HINT_FILE_DIALOG_DRIVER);
+    unsetenv("DUSKMERE_STANDIN_FAST");
 }
 
 // The window's pixels as a PNG in `directory`.

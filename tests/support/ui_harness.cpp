@@ -167,23 +167,28 @@ Item const* Harness::padFocus() const {
     return nullptr;
 }
 
+void beginRecording(std::vector<Item>& items) {
+    items.clear();
+    recordingItems = &items;
+}
+
+void endRecording() { recordingItems = nullptr; }
+
+ImGuiKey padStepToward(Item const* at, Item const* target) {
+    if (target == nullptr || at == nullptr) return ImGuiKey_GamepadDpadDown;
+    ImVec2 const t = target->centre();
+    if (t.y > at->rect.Max.y) return ImGuiKey_GamepadDpadDown;
+    if (t.y < at->rect.Min.y) return ImGuiKey_GamepadDpadUp;
+    return t.x > at->rect.Max.x ? ImGuiKey_GamepadDpadRight : ImGuiKey_GamepadDpadLeft;
+}
+
 int Harness::padTo(std::string_view label, int limit) {
     for (int presses = 0; presses <= limit; ++presses) {
         Item const* target = find(label);
         Item const* at = padFocus();
         if (target != nullptr && at != nullptr && at->id == target->id) return presses;
         if (presses == limit) break;
-        ImGuiKey direction = ImGuiKey_GamepadDpadDown;
-        if (target != nullptr && at != nullptr) {
-            ImVec2 const t = target->centre();
-            if (t.y > at->rect.Max.y)
-                direction = ImGuiKey_GamepadDpadDown;
-            else if (t.y < at->rect.Min.y)
-                direction = ImGuiKey_GamepadDpadUp;
-            else
-                direction = t.x > at->rect.Max.x ? ImGuiKey_GamepadDpadRight : ImGuiKey_GamepadDpadLeft;
-        }
-        pad(direction);
+        pad(padStepToward(at, target));
     }
     return -1;
 }

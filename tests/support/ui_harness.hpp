@@ -30,6 +30,15 @@ struct Item {
     bool labelled(std::string_view text) const;
 };
 
+// Records the items of frames a test draws itself, such as a real window's,
+// from beginRecording to endRecording; the context needs TestEngineHookItems.
+void beginRecording(std::vector<Item>& items);
+void endRecording();
+
+// The d-pad direction that moves the pad's focus from `at` towards `target`;
+// down when either is unknown.
+ImGuiKey padStepToward(Item const* at, Item const* target);
+
 class Harness {
 public:
     // before: runs ahead of ImGui::NewFrame (the frame loop's pre-frame work);
