@@ -6,20 +6,11 @@
 # byte. Screenshots of every step stay in ARTEFACTS.
 #   e2e_editing_pages.sh LAUNCHER MAKE_WORKSPACE STANDINS_DIR EXPECTED ARTEFACTS
 set -euo pipefail
-if [ -z "${E2E_INSIDE_XVFB:-}" ]; then
-  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-noreset -screen 0 1280x800x24" "$0" "$@"
-fi
-launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") expected=$(realpath "$4") art=$5
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-ws="$work/ws"
-python3 "$make_workspace" "$ws" >/dev/null
-
 . "$here/e2e_lib.sh"
+in_xvfb "$@"
+launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") expected=$(realpath "$4") art=$5
+new_workspace
 
 # Turns the wheel over the content area until PHRASE shows there.
 scroll_to() { # PHRASE

@@ -6,24 +6,15 @@
 # must still be what the player left.
 #   e2e_hostile_files.sh LAUNCHER MAKE_WORKSPACE STANDINS_DIR ARTEFACTS
 set -euo pipefail
-if [ -z "${E2E_INSIDE_XVFB:-}" ]; then
-  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-noreset -screen 0 1280x800x24" "$0" "$@"
-fi
-launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-ws="$work/ws"
-python3 "$make_workspace" "$ws" >/dev/null
+. "$here/e2e_lib.sh"
+in_xvfb "$@"
+launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
+new_workspace
 mkdir -p "$ws/build-release"
 mkfifo "$ws/build-release/settings.toml"
 ln -s /dev/zero "$ws/build-release/DuskmereGame"
 printf '%064d\n' 0 > "$ws/.build-ready"
-
-. "$here/e2e_lib.sh"
 
 start
 # The navigation is drawn only once a frame is; without a ready build the

@@ -1,10 +1,36 @@
-# Shared by the end-to-end scripts: start the real launcher under the Xvfb
-# the script runs in, read its window back with OCR and drive it with
-# xdotool. The caller sets launcher, standins, ws, work, art and here.
-# Every Xvfb these scripts start runs with -noreset: without it the server
-# regenerates whenever its last client leaves, as between a launcher's exit
-# and the next start, and drops a connection made meanwhile, so that a start
-# now and then found no display or never showed its window.
+# Shared by the end-to-end scripts: run the script inside an Xvfb of its own,
+# start the real launcher there, read its window back with OCR and drive it
+# with xdotool. A script sources this first, with here set to its folder:
+#   . "$here/e2e_lib.sh"; in_xvfb "$@"
+# then sets launcher, make_workspace, standins and art from its arguments
+# and calls new_workspace.
+
+# Runs the calling script again inside Xvfb, unless it already runs there.
+# The server runs with -noreset: without it the server regenerates whenever
+# its last client leaves, as between a launcher's exit and the next start,
+# and drops a connection made meanwhile, so that a start now and then found
+# no display or never showed its window.
+in_xvfb() {
+  [ -n "${E2E_INSIDE_XVFB:-}" ] && return 0
+  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-noreset -screen 0 1280x800x24" "$0" "$@"
+}
+
+# A work folder with a fresh demo workspace in ws, removed on exit together
+# with a launcher still running and whatever clean_more names.
+pid=""
+clean_more=""
+new_workspace() {
+  mkdir -p "$art"
+  work=$(mktemp -d)
+  trap 'e2e_cleanup' EXIT
+  ws="$work/ws"
+  python3 "$make_workspace" "$ws" >/dev/null
+}
+e2e_cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$clean_more" ] && eval "$clean_more"
+  rm -rf "$work"
+}
 
 fail() { echo "FAIL: $*"; [ -n "${wid:-}" ] && import -window root "$art/failure.png"; exit 1; }
 

@@ -5,21 +5,13 @@
 # with OCR; screenshots of every step stay in ARTEFACTS.
 #   e2e_setup_play.sh LAUNCHER MAKE_WORKSPACE STANDINS_DIR ARTEFACTS
 set -euo pipefail
-if [ -z "${E2E_INSIDE_XVFB:-}" ]; then
-  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-noreset -screen 0 1280x800x24" "$0" "$@"
-fi
-launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; pkill -f zenity 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-ws="$work/ws"
-python3 "$make_workspace" "$ws" >/dev/null
-disc="$ws/disc/Duskmere (Demo).bin"
-
 . "$here/e2e_lib.sh"
+in_xvfb "$@"
+launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
+clean_more='pkill -f zenity 2>/dev/null || true'
+new_workspace
+disc="$ws/disc/Duskmere (Demo).bin"
 
 echo "== install from the typed disc path, then play"
 start
