@@ -19,7 +19,7 @@ struct PaceState {
     bool dialogOpen = false;   // a file dialog answers on another thread, without an event
     bool captureArmed = false; // a key button waits for its key
     bool textInput = false;    // a text field is active: its cursor blinks
-    bool padHeld = false;      // a pad direction is held: the focus moves on by itself, as a held key repeats
+    bool padHeld = false;      // a pad direction or A is held: it repeats, as a held key does
     bool hidden = false;       // minimised or hidden: nothing is drawn
     double uiTime = 0;         // the user-interface clock of the last frame, in seconds
 };

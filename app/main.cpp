@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
             pace.dialogOpen = app.form.openDialogs > 0;
             pace.captureArmed = app.capture.armed();
             pace.textInput = ImGui::GetIO().WantTextInput;
-            pace.padHeld = launcher::padDirectionHeld();
+            pace.padHeld = launcher::padRepeatHeld();
             pace.hidden = hidden;
             pace.uiTime = ImGui::GetTime();
             int const wait = pacer.waitMs(pace, SDL_GetTicks());

@@ -1,6 +1,7 @@
 #include "cheats_page.hpp"
 
 #include "ui/explanatory_text.hpp"
+#include "ui/gamepad.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h> // the combo's custom face
@@ -51,6 +52,8 @@ bool drawRange(PageContext const& context, CheatEntry& entry) {
     static constexpr std::int64_t fastStep = 100;
     ImGui::SetNextItemWidth(context.cheatsItemWidth);
     bool const edited = ImGui::InputScalar("##value", ImGuiDataType_S64, &number, &step, &fastStep);
+    // The number's own field has the ID of the whole: its label is empty.
+    padTypesInto(ImGui::GetID("##value"));
     bool const typing = ImGui::IsItemActive() && ImGui::GetItemID() == ImGui::GetID("##value");
     // Beside the field when the column has room; in the narrowest window the
     // column would cut the bounds off, so they go below it.

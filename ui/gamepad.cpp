@@ -48,10 +48,10 @@ bool padPressed(int key) {
     return ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), false);
 }
 
-bool padDirectionHeld() {
+bool padRepeatHeld() {
     for (ImGuiKey key : {ImGuiKey_GamepadDpadLeft, ImGuiKey_GamepadDpadRight, ImGuiKey_GamepadDpadUp,
                          ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadLStickLeft, ImGuiKey_GamepadLStickRight,
-                         ImGuiKey_GamepadLStickUp, ImGuiKey_GamepadLStickDown})
+                         ImGuiKey_GamepadLStickUp, ImGuiKey_GamepadLStickDown, ImGuiKey_GamepadFaceDown})
         if (ImGui::IsKeyDown(key)) return true;
     return false;
 }
@@ -62,9 +62,15 @@ void padLeavesTextField() {
     if (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) ImGui::ClearActiveID();
 }
 
-void padTypesIntoLastItem() {
-    if (ImGui::IsItemFocused() && !ImGui::IsItemActive() && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceDown, false))
-        ImGui::SetKeyboardFocusHere(-1);
+void padTypesIntoLastItem() { padTypesInto(ImGui::GetItemID()); }
+
+void padTypesInto(unsigned int id) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (id == 0 || g.NavId != id || g.ActiveId == id || !ImGui::IsKeyPressed(ImGuiKey_GamepadFaceDown, false)) return;
+    // What a click on the field, or Tab into it, asks for: typing, not the
+    // plain activation A gives.
+    g.NavNextActivateId = id;
+    g.NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
 }
 
 float padHintsHeight() { return ImGui::GetTextLineHeightWithSpacing(); }

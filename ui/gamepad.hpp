@@ -26,9 +26,10 @@ bool nothingFocused();
 // else claiming them (a held slider keeps the shoulders for fine steps).
 bool padPressed(int key);
 
-// A d-pad direction or the left stick is held: ImGui repeats the focus's
-// step only in frames it is given, so the frame loop keeps drawing.
-bool padDirectionHeld();
+// A d-pad direction, the left stick or A is held: ImGui repeats the focus's
+// step and a held + or - button only in frames it is given, so the frame
+// loop keeps drawing.
+bool padRepeatHeld();
 
 // Before the frame's widgets: B ends the edit of a text field as Enter
 // would. ImGui's own cancel takes the typing back, and on a handheld that
@@ -39,6 +40,9 @@ void padLeavesTextField();
 // would wait for Y), which also brings up an on-screen keyboard where there
 // is one.
 void padTypesIntoLastItem();
+// The same for the text field `id` names, such as the one inside a number
+// field with + and - buttons, which is not the last item.
+void padTypesInto(unsigned int id);
 
 // The hints line; as tall as one line of text.
 void drawPadHints();

@@ -336,6 +336,20 @@ TEST(Gamepad, BLeavesATextFieldKeepingWhatWasTyped) {
     EXPECT_STREQ(f.app.form.discPath.data(), "/discs/d.bin");
 }
 
+TEST(Gamepad, ACheatValueIsTypedAfterA) {
+    PadFixture f;
+    f.app.stores.cheats.entries[0].enabled = true;
+    f.openPage(4);
+    f.reach("##value");
+    tap(f, {ImGuiKey_GamepadFaceDown});
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "A starts typing in the number's field";
+    f.ui.type("77");
+    tap(f, {ImGuiKey_GamepadFaceRight});
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    EXPECT_EQ(f.app.stores.cheats.entries[0].value, 77u) << "typed over the 3 there before, kept by B";
+    EXPECT_TRUE(f.app.state.dirty);
+}
+
 TEST(Gamepad, ComboListOpensAndBClosesItUnchanged) {
     PadFixture f;
     f.openPage(1);
