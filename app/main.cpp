@@ -79,21 +79,6 @@ int main(int argc, char** argv) {
         SDL_Log("Invalid workspace: %s", e.what());
         return 1;
     }
-    // Hashing the installed game and decoding the cover need nothing from SDL
-    // or the window, so they run while those are made; start-up loading takes
-    // their answers, and only the cover's texture waits for the context.
-    std::future<bool> readyCheck =
-        std::async(std::launch::async, [path = std::filesystem::path(workspace)] { return launcher::ready(path); });
-    std::future<std::unique_ptr<launcher::artwork_detail::Pixels>> coverDecode =
-        std::async(std::launch::async, [path = std::filesystem::path(workspace) / launcher::coverPath] {
-            auto pixels = std::make_unique<launcher::artwork_detail::Pixels>();
-            launcher::artwork_detail::decode(path, *pixels);
-            return pixels;
-        });
-
-    // Asking fontconfig reads its caches, so that too runs meanwhile.
-    std::future<std::vector<launcher::FontFile>> fontSearch = std::async(std::launch::async, launcher::fallbackFonts);
-
     bool const waylandSession = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
     char const* const steamDeck = std::getenv("SteamDeck");
     SDL_SetHint(SDL_HINT_VIDEO_DRIVER,
@@ -109,6 +94,24 @@ int main(int argc, char** argv) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;
     }
+    // Hashing the installed game, decoding the cover and asking fontconfig
+    // (which reads its caches) need nothing from the window, so they run
+    // while it and its context are made; start-up loading takes their
+    // answers, and only the cover's texture waits for the context. They start
+    // only once SDL_Init has returned: without a session bus, SDL's D-Bus set-up
+    // forks a helper, and a child forked while another thread holds an
+    // allocator's lock can hang before it runs the helper, leaving the launcher
+    // waiting for it with no window (seen under AddressSanitizer).
+    std::future<bool> readyCheck =
+        std::async(std::launch::async, [path = std::filesystem::path(workspace)] { return launcher::ready(path); });
+    std::future<std::unique_ptr<launcher::artwork_detail::Pixels>> coverDecode =
+        std::async(std::launch::async, [path = std::filesystem::path(workspace) / launcher::coverPath] {
+            auto pixels = std::make_unique<launcher::artwork_detail::Pixels>();
+            launcher::artwork_detail::decode(path, *pixels);
+            return pixels;
+        });
+    std::future<std::vector<launcher::FontFile>> fontSearch = std::async(std::launch::async, launcher::fallbackFonts);
+
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
