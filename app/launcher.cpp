@@ -1,6 +1,7 @@
 #include "launcher.hpp"
 
 #include "cheats/cheats_page.hpp"
+#include "game_mode.hpp"
 #include "input/controls_page.hpp"
 #include "play_page.hpp"
 #include "settings/audio_page.hpp"
@@ -55,6 +56,7 @@ bool Launcher::handleEvent(SDL_Event const& event) {
         markChanged(changed);
         return false;
     }
+    if (togglesFullscreen(event) && toggleFullscreen) toggleFullscreen();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <SDL3/SDL_events.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     bool focused = true;
     // The SDL event type by which the action runner wakes the frame loop.
     std::uint32_t wakeEventType = 0;
+    // Switches the window between fullscreen and the placed window (F11, the
+    // pad's Back button); empty: no window to switch.
+    std::function<void()> toggleFullscreen;
 
 private:
     // quit: SDL_EVENT_QUIT (SIGTERM, SIGINT, the session ending), which

@@ -4,9 +4,11 @@
 #include "actions/setup_progress.hpp"
 #include "artwork.hpp"
 #include "command_line.hpp"
+#include "display_mode.hpp"
 #include "fonts.hpp"
 #include "frame_pacing.hpp"
 #include "frame_probe.hpp"
+#include "game_mode.hpp"
 #include "launcher.hpp"
 #include "pad_polling.hpp"
 #include "startup.hpp"
@@ -139,10 +141,17 @@ int main(int argc, char** argv) {
     io.IniFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
 
+    bool const gameMode = launcher::gameModeSession(std::getenv);
+    bool const readableText = launcher::readableTextWanted(gameMode, launcher::logicalDisplayHeight(window));
+    float const textPixels = readableText ? launcher::readableTextPixels : launcher::normalTextPixels;
     launcher::WindowMetrics const metrics =
-        launcher::windowMetrics(SDL_GetWindowDisplayScale(window), SDL_GetWindowPixelDensity(window));
+        launcher::windowMetrics(SDL_GetWindowDisplayScale(window), SDL_GetWindowPixelDensity(window), textPixels);
     placeWindow(window, metrics);
+    launcher::Fullscreen fullscreen(window, [window, &metrics] { placeWindow(window, metrics); });
+    fullscreen.set(gameMode);
+    launcher::setWindowIcon(window);
     launcher::styleLauncher(metrics.uiScale);
+    if (readableText) launcher::tightenForLargerText(metrics.uiScale);
     ImFontConfig font;
     font.SizePixels = metrics.fontPixels;
     io.Fonts->AddFontDefault(&font);
@@ -179,7 +188,11 @@ int main(int argc, char** argv) {
             };
         }
         launcher::SetupProgress progress(std::filesystem::path(workspace) / "launcher-process.log");
-        launcher::Launcher app(workspace, runner, progress, cover, window, launcher::makePageContext(metrics.uiScale));
+        launcher::PageContext context = launcher::makePageContext(metrics.uiScale);
+        context.gameMode = gameMode;
+        launcher::fitLargerText(context, textPixels / launcher::normalTextPixels);
+        launcher::Launcher app(workspace, runner, progress, cover, window, context);
+        app.toggleFullscreen = [&fullscreen] { fullscreen.toggle(); };
         app.stores = std::move(stores);
         app.adopt(startup);
         app.wakeEventType = wakeEvent;

@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace launcher {
 
 namespace {
@@ -48,7 +50,12 @@ bool drawPlayPage(PageContext const& context, CoverImage const& cover, Settings 
     ImGui::Spacing();
 
     float const width = ImGui::GetContentRegionAvail().x;
-    float const height = context.bannerHeight;
+    // On a short screen the banner gives up height first, so that "Play game"
+    // and the line under it show without scrolling.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float const below = style.ItemSpacing.y * 2.0f + context.bigButtonHeight + ImGui::GetTextLineHeight();
+    float const height = std::clamp(ImGui::GetContentRegionAvail().y - below, 80.0f * context.uiScale,
+                                    std::max(context.bannerHeight, 80.0f * context.uiScale));
     ImVec2 const p0 = ImGui::GetCursorScreenPos();
     ImVec2 const p1(p0.x + width, p0.y + height);
     ImDrawList& list = *ImGui::GetWindowDrawList();

@@ -22,6 +22,11 @@ void fieldLabel(char const* text) {
     ImGui::PopStyleVar();
 }
 
+constexpr char const* acceptedImages = "Accepted images:\n"
+                                       "  - Duskmere (USA), DUSK-04172\n"
+                                       "  - Duskmere (USA) with the UNDUB v1.0 patch applied";
+constexpr char const* biosNote = "Leave blank to use bundled OpenBIOS. Existing saves are not removed.";
+
 } // namespace
 
 std::vector<std::string> setupArguments(SetupForm const& form) {
@@ -34,13 +39,23 @@ std::vector<std::string> setupArguments(SetupForm const& form) {
 }
 
 std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context, SetupForm& form, SDL_Window* window) {
+    // Where the usual order would leave "Install game" below the fold (large
+    // text on a short screen), the list of images and the BIOS note follow
+    // the button instead. The verdict is the last frame's: the same items
+    // reach the same depth in either order, so it does not swing.
+    ImGuiID const crowdedId = ImGui::GetID("##crowded");
+    ImGuiStorage& storage = *ImGui::GetStateStorage();
+    bool const crowded = storage.GetBool(crowdedId);
+    float const visibleBottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - ImGui::GetStyle().WindowPadding.y;
+    float const scroll = ImGui::GetScrollY();
+
     ImGui::TextUnformatted("Disc setup");
     textDisabledWrapped("Use your Duskmere disc image. Verification and installation run locally, without downloads.");
-    // One block rather than three items: each item adds the item spacing, and
-    // in the smallest window that is the room "Install game" needs.
-    textDisabledWrapped("Accepted images:\n"
-                        "  - Duskmere (USA), DUSK-04172\n"
-                        "  - Duskmere (USA) with the UNDUB v1.0 patch applied");
+    if (!crowded) {
+        // One block rather than three items: each item adds the item spacing, and
+        // in the smallest window that is the room "Install game" needs.
+        textDisabledWrapped(acceptedImages);
+    }
     ImGui::Spacing();
 
     fieldLabel("Disc image");
@@ -57,13 +72,20 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     ImGui::SameLine();
     if (ImGui::Button("Browse##bios")) showOpenDialog(form, form.biosResult, window, nullptr, 0);
 
-    textDisabledWrapped("Leave blank to use bundled OpenBIOS. Existing saves are not removed.");
+    if (!crowded) textDisabledWrapped(biosNote);
 
     ImGui::BeginDisabled(form.discPath[0] == '\0');
     bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game" : "Install game",
                                        ImVec2(context.bigButtonWidth, context.bigButtonHeight));
     ImGui::EndDisabled();
+    if (crowded) {
+        textDisabledWrapped(acceptedImages);
+        textDisabledWrapped(biosNote);
+    }
+    // The button's bottom in the usual order: that of the last item above, here.
+    float const usualButtonBottom = ImGui::GetItemRectMax().y + scroll;
     textDisabledWrapped("Setup progress and detailed errors are recorded in launcher-actions.log.");
+    storage.SetBool(crowdedId, usualButtonBottom > visibleBottom + 0.5f);
 
     if (!clicked) return std::nullopt;
     return setupArguments(form);

@@ -5,7 +5,7 @@
 
 namespace launcher {
 
-WindowMetrics windowMetrics(float displayScale, float pixelDensity) {
+WindowMetrics windowMetrics(float displayScale, float pixelDensity, float textPixels) {
     // SDL reports 0 on failure; NaN would poison every size below.
     float const density = std::isfinite(pixelDensity) ? std::max(1.0f, pixelDensity) : 1.0f;
     float const scale = std::isfinite(displayScale) ? displayScale : 1.0f;
@@ -15,7 +15,7 @@ WindowMetrics windowMetrics(float displayScale, float pixelDensity) {
     m.minHeight = static_cast<int>(600.0f * m.uiScale);
     m.width = static_cast<int>(960.0f * m.uiScale);
     m.height = static_cast<int>(700.0f * m.uiScale);
-    m.fontPixels = 17.0f * m.uiScale * density;
+    m.fontPixels = textPixels * m.uiScale * density;
     m.fontGlobalScale = 1.0f / density;
     return m;
 }

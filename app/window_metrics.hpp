@@ -11,11 +11,12 @@ struct WindowMetrics {
     int width = 960;
     int height = 700;
     float fontPixels = 17.0f;     // the size the default font is rasterised at
-    float fontGlobalScale = 1.0f; // brings it back to 17 * uiScale logical pixels
+    float fontGlobalScale = 1.0f; // brings it back to textPixels * uiScale logical pixels
 };
 
-// displayScale and pixelDensity as SDL reports them for the window.
-WindowMetrics windowMetrics(float displayScale, float pixelDensity);
+// displayScale and pixelDensity as SDL reports them for the window;
+// textPixels: the body text's size at scale 1.
+WindowMetrics windowMetrics(float displayScale, float pixelDensity, float textPixels = 17.0f);
 
 // A rectangle of the desktop in SDL's window coordinates.
 struct ScreenArea {

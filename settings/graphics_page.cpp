@@ -1,6 +1,7 @@
 #include "graphics_page.hpp"
 
 #include "settings.hpp"
+#include "ui/combo_width.hpp"
 #include "ui/explanatory_text.hpp"
 #include "ui/slider.hpp"
 
@@ -30,7 +31,7 @@ bool postFxSlider(PostFx& postFx, char const* name, float width) {
 // A combo over a flag: the index is derived from the flag every frame.
 bool flagCombo(char const* label, bool& flag, char const* items, float width) {
     int index = flag ? 1 : 0;
-    ImGui::SetNextItemWidth(width);
+    ImGui::SetNextItemWidth(comboWidth(items, width));
     if (!ImGui::Combo(label, &index, items)) return false;
     flag = index == 1;
     return true;
@@ -41,11 +42,11 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
 
     // The ratio is kept while widescreen is off, so turning it back on restores it.
     ImGui::BeginDisabled(!settings.widescreen);
-    ImGui::SetNextItemWidth(context.narrowItemWidth);
     // Split literals: "\02" would be read as one octal escape.
-    dirty |= ImGui::Combo("Aspect ratio", &settings.aspectRatio,
-                          "16:9\0"
-                          "21:9\0");
+    char const* const ratios = "16:9\0"
+                               "21:9\0";
+    ImGui::SetNextItemWidth(comboWidth(ratios, context.narrowItemWidth));
+    dirty |= ImGui::Combo("Aspect ratio", &settings.aspectRatio, ratios);
     ImGui::EndDisabled();
     textDisabledWrapped(settings.widescreen ? "Wider 3D projection into the original-width framebuffer. HUD and menus "
                                               "stretch to fill. Increase resolution scale for a sharper image."
@@ -56,8 +57,9 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
 
     // Derived every frame, so an edit that leaves a preset shows "Custom".
     int preset = graphicsPreset(settings);
-    ImGui::SetNextItemWidth(context.graphicsItemWidth);
-    if (ImGui::Combo("Quality preset", &preset, "Original / performance\0Balanced\0High quality\0Custom\0")) {
+    char const* const presets = "Original / performance\0Balanced\0High quality\0Custom\0";
+    ImGui::SetNextItemWidth(comboWidth(presets, context.graphicsItemWidth));
+    if (ImGui::Combo("Quality preset", &preset, presets)) {
         applyGraphicsPreset(settings, preset);
         dirty = true;
     }
@@ -71,8 +73,9 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
     dirty |= flagCombo("Output filtering", settings.antialiasing, "Nearest\0Linear\0", context.graphicsItemWidth);
     // FMV filtering only acts on linear output; the choice is kept for when it returns.
     ImGui::BeginDisabled(!settings.antialiasing);
-    ImGui::SetNextItemWidth(context.graphicsItemWidth);
-    dirty |= ImGui::Combo("FMV filtering", &settings.fmvFilter, "Nearest\0Bilinear\0Sharp\0Bicubic\0");
+    char const* const fmvFilters = "Nearest\0Bilinear\0Sharp\0Bicubic\0";
+    ImGui::SetNextItemWidth(comboWidth(fmvFilters, context.graphicsItemWidth));
+    dirty |= ImGui::Combo("FMV filtering", &settings.fmvFilter, fmvFilters);
     ImGui::EndDisabled();
     textDisabledWrapped("FMV filtering requires linear output filtering. Your FMV choice is remembered when output "
                         "filtering is off.");
@@ -136,8 +139,9 @@ void postProcessing(PageContext const& context, PostFx& postFx, bool& dirty) {
                         "next launch.");
 
     int preset = postFxPreset(postFx);
-    ImGui::SetNextItemWidth(width);
-    if (ImGui::Combo("Effect preset", &preset, "Original (off)\0Subtle\0CRT\0Custom\0")) {
+    char const* const effects = "Original (off)\0Subtle\0CRT\0Custom\0";
+    ImGui::SetNextItemWidth(comboWidth(effects, width));
+    if (ImGui::Combo("Effect preset", &preset, effects)) {
         applyPostFxPreset(postFx, preset);
         dirty = true;
     }

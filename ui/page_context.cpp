@@ -16,4 +16,12 @@ PageContext makePageContext(float s) {
     return c;
 }
 
+void fitLargerText(PageContext& c, float t) {
+    // Heights stay: the footer's three lines and the big buttons' text fit them
+    // at the larger size once the style is tightened for it.
+    for (float* v : {&c.navigationWidth, &c.bigButtonWidth, &c.pathFieldWidth, &c.graphicsItemWidth, &c.narrowItemWidth,
+                     &c.cheatsItemWidth, &c.audioItemWidth})
+        *v *= t;
+}
+
 } // namespace launcher

@@ -25,6 +25,7 @@ struct PageContext {
     float cheatsItemWidth = 180.0f;
     float audioItemWidth = 250.0f;
 
+    bool gameMode = false;
     bool buildReady = false;
     bool preferencesLoaded = false;
     bool busy = false;
@@ -36,5 +37,10 @@ struct PageContext {
 };
 
 PageContext makePageContext(float uiScale);
+
+// Widens what holds text (item widths, buttons, the navigation) for body
+// text textScale times the usual size, so that no label is cut when the text
+// grows for reading at arm's length.
+void fitLargerText(PageContext& context, float textScale);
 
 } // namespace launcher

@@ -68,4 +68,11 @@ void styleLauncher(float scale) {
     style.ScaleAllSizes(scale);
 }
 
+void tightenForLargerText(float scale) {
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowPadding.y = 14.0f * scale;
+    style.FramePadding.y = 6.0f * scale;
+    style.ItemSpacing.y = 8.0f * scale;
+}
+
 } // namespace launcher

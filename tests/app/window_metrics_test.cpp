@@ -78,3 +78,16 @@ TEST(WindowMetrics, PlacementFitsTheUsableAreaAndCentresOnIt) {
         EXPECT_EQ(p.minHeight, c.expected.minHeight) << c.what;
     }
 }
+
+TEST(WindowMetrics, LargerTextFollowsScaleAndDensity) {
+    struct Case {
+        float displayScale, density, fontPixels, fontSize;
+    };
+    for (Case const c :
+         {Case{1.0f, 1.0f, 20.0f, 20.0f}, Case{1.5f, 1.0f, 30.0f, 30.0f}, Case{2.0f, 2.0f, 40.0f, 20.0f}}) {
+        auto const m = launcher::windowMetrics(c.displayScale, c.density, 20.0f);
+        EXPECT_FLOAT_EQ(m.fontPixels, c.fontPixels) << c.displayScale << " " << c.density;
+        EXPECT_FLOAT_EQ(m.fontPixels * m.fontGlobalScale, c.fontSize) << c.displayScale << " " << c.density;
+        EXPECT_EQ(m.width, launcher::windowMetrics(c.displayScale, c.density).width) << "the window keeps its size";
+    }
+}
