@@ -24,14 +24,14 @@ scaling=""
 case $setup in
 x11)
     expected="driver=x11 display-scale=1.00 pixel-density=1.00 window=960x700 pixels=960x700"
-    expected+=" minimum=760x600 font-pixels=17.0 font-size=17.0" ;;
+    expected+=" minimum=760x600 font-pixels=20.0 font-size=20.0" ;;
 x11-scale2)
     screen=2560x1600 scaling=2
     expected="driver=x11 display-scale=2.00 pixel-density=1.00 window=1920x1400 pixels=1920x1400"
-    expected+=" minimum=1520x1200 font-pixels=34.0 font-size=34.0" ;;
+    expected+=" minimum=1520x1200 font-pixels=40.0 font-size=40.0" ;;
 wayland-scale2)
     expected="driver=wayland display-scale=2.00 pixel-density=2.00 window=960x700 pixels=1920x1400"
-    expected+=" minimum=760x600 font-pixels=34.0 font-size=17.0" ;;
+    expected+=" minimum=760x600 font-pixels=40.0 font-size=20.0" ;;
 *)
     echo "unknown setup $setup"; exit 2 ;;
 esac
