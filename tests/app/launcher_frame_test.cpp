@@ -747,3 +747,28 @@ TEST(LauncherFrame, AFinishedActionWakesTheSleepingLoopForOneFrame) {
     }
     SDL_Quit();
 }
+
+TEST(LauncherFrame, F11AndThePadsBackSwitchFullscreenUnlessAKeyIsBeingCaptured) {
+    FrameFixture f;
+    f.init();
+    int toggles = 0;
+    f.app.toggleFullscreen = [&toggles] { ++toggles; };
+    SDL_Event f11{};
+    f11.type = SDL_EVENT_KEY_DOWN;
+    f11.key.scancode = SDL_SCANCODE_F11;
+    SDL_Event back{};
+    back.type = SDL_EVENT_GAMEPAD_BUTTON_DOWN;
+    back.gbutton.button = SDL_GAMEPAD_BUTTON_BACK;
+    f.events = {f11, back};
+    f.ui.frame();
+    EXPECT_EQ(toggles, 2);
+
+    // Waiting for a key, F11 is the key the player chose.
+    f.app.state.page = 3;
+    f.app.capture.click(0, 0);
+    f.events = {f11};
+    f.ui.frame();
+    EXPECT_EQ(toggles, 2);
+    EXPECT_FALSE(f.app.capture.armed());
+    EXPECT_EQ(f.app.stores.keyboard.keys[0].primary, "F11");
+}
