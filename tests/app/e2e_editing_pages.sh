@@ -65,8 +65,9 @@ at=$(locate CONTENT "Quality preset") || fail "no Quality preset combo"
 read -r qx qy <<<"$at"
 xdotool mousemove $((qx - 178)) "$qy" click 1
 sleep 0.3
-# OCR reads the list alone, not the page showing through it.
-POPUP="$((qx - WX - 280)) $((qy - WY + 16)) 225 150"
+# OCR reads the list alone, not the page showing through it. The combo is as
+# wide as "Original / performance" and ends just left of its label.
+POPUP="$((qx - WX - 340)) $((qy - WY + 16)) 270 150"
 click_text POPUP "High quality"
 wait_text CONTENT "High quality" 10 4-graphics
 

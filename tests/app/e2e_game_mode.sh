@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_lib.sh"
-in_xvfb "$@"
+E2E_SCREEN=1280x800 in_xvfb "$@"
 launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
 new_workspace
 

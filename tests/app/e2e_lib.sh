@@ -6,13 +6,15 @@
 # and calls new_workspace.
 
 # Runs the calling script again inside Xvfb, unless it already runs there.
+# The screen is a desktop's, 1024 high, where body text keeps its usual size
+# (800 or less is a handheld's: larger text); E2E_SCREEN sets another.
 # The server runs with -noreset: without it the server regenerates whenever
 # its last client leaves, as between a launcher's exit and the next start,
 # and drops a connection made meanwhile, so that a start now and then found
 # no display or never showed its window.
 in_xvfb() {
   [ -n "${E2E_INSIDE_XVFB:-}" ] && return 0
-  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-noreset -screen 0 1280x800x24" "$0" "$@"
+  exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-noreset -screen 0 ${E2E_SCREEN:-1280x1024}x24" "$0" "$@"
 }
 
 # A work folder with a fresh demo workspace in ws, removed on exit together

@@ -44,5 +44,6 @@ echo "window at ${gx},${gy} size ${gw}x${gh} on a ${screen} screen at scale $sca
 WX=$gx WY=$gy
 foot=$(awk -v s="$scale" 'BEGIN { printf "%d", 100 * s }')
 FOOTER_NOW="0 $((gh - foot)) $gw $foot"
-wait_text FOOTER_NOW "Save settings" 30 "footer-${screen}-scale${scale}"
+# OCR misreads the odd letter of the larger text a screen 800 high gets.
+wait_text FOOTER_NOW "Save se" 30 "footer-${screen}-scale${scale}"
 stop
