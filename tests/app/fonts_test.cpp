@@ -1,11 +1,14 @@
-// Text in other scripts: which font files the rasteriser can take, and that a
-// disc path and cheat names in Japanese, Cyrillic and Greek are drawn from
-// real glyphs of the font stack, not from the "?" that stands in for missing ones.
+// Text in other scripts: a disc path and cheat names in Japanese, Cyrillic and
+// Greek, emoji, Arabic in the order it is read, Thai and Devanagari are drawn
+// from real glyphs, not from the "?" that stands in for missing ones; fallback
+// faces open only when a character needs them and sit on the text's baseline
+// at its x-height.
 #include "app/fonts.hpp"
 #include "app/setup_page.hpp"
 #include "cheats/catalogue.hpp"
 #include "cheats/cheats_page.hpp"
 #include "tests/support/test_files.hpp"
+#include "ui/bidi.hpp"
 #include "ui_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -13,83 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-void put32(Bytes& b, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-// An sfnt header and table directory; every table is empty and lies at the end.
-Bytes face(char const* version, std::vector<char const*> const& tags) {
-    Bytes b(version, version + 4);
-    b.push_back(0);
-    b.push_back(static_cast<unsigned char>(tags.size()));
-    for (int i = 0; i < 6; ++i) b.push_back(0); // search fields, unused
-    std::uint32_t const end = static_cast<std::uint32_t>(12 + 16 * tags.size());
-    for (char const* tag : tags) {
-        b.insert(b.end(), tag, tag + 4);
-        put32(b, 0);   // checksum
-        put32(b, end); // offset
-        put32(b, 0);   // length
-    }
-    return b;
-}
-
-char const trueTypeVersion[] = {0, 1, 0, 0};
-
-// A collection of the given faces, each placed after the header.
-Bytes collection(std::vector<Bytes> const& faces) {
-    Bytes b{'t', 't', 'c', 'f'};
-    put32(b, 0x00010000);
-    put32(b, static_cast<std::uint32_t>(faces.size()));
-    std::uint32_t offset = static_cast<std::uint32_t>(12 + 4 * faces.size());
-    for (Bytes const& f : faces) {
-        put32(b, offset);
-        offset += static_cast<std::uint32_t>(f.size());
-    }
-    for (Bytes const& f : faces) b.insert(b.end(), f.begin(), f.end());
-    return b;
-}
-
-} // namespace
-
-TEST(FontFiles, OnlyFacesWithACharacterMapAndOutlinesAreTaken) {
-    Bytes const trueType = face(trueTypeVersion, {"cmap", "glyf", "head", "hhea", "hmtx", "loca"});
-    Bytes const cff = face("OTTO", {"CFF ", "cmap", "head", "hhea", "hmtx"});
-    Bytes const colourBitmaps = face(trueTypeVersion, {"CBDT", "CBLC", "cmap", "head", "hhea", "hmtx"});
-    Bytes pastTheEnd = trueType;
-    pastTheEnd[12 + 12 + 3] = 0xFF; // first table's length
-    struct Case {
-        char const* what;
-        Bytes data;
-        int index;
-        bool taken;
-    };
-    std::vector<Case> const cases = {
-        {"TrueType outlines", trueType, 0, true},
-        {"CFF outlines", cff, 0, true},
-        {"colour bitmaps only", colourBitmaps, 0, false},
-        {"no character map", face(trueTypeVersion, {"glyf", "head", "hhea", "hmtx", "loca"}), 0, false},
-        {"CFF2, which the rasteriser cannot read", face("OTTO", {"CFF2", "cmap", "head", "hhea", "hmtx"}), 0, false},
-        {"glyf without loca", face(trueTypeVersion, {"cmap", "glyf", "head", "hhea", "hmtx"}), 0, false},
-        {"a face index in a single font", trueType, 1, false},
-        {"table directory cut short", Bytes(trueType.begin(), trueType.end() - 20), 0, false},
-        {"a table past the end of the file", pastTheEnd, 0, false},
-        {"second face of a collection", collection({colourBitmaps, cff}), 1, true},
-        {"first face of that collection", collection({colourBitmaps, cff}), 0, false},
-        {"a face the collection does not have", collection({trueType, cff}), 2, false},
-        {"not a font", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, false},
-        {"empty", Bytes{}, 0, false},
-    };
-    for (Case const& c : cases)
-        EXPECT_EQ(launcher::font_detail::rasterisable(c.data.data(), c.data.size(), c.index), c.taken) << c.what;
-}
 
 namespace {
 
@@ -117,7 +47,7 @@ struct ScriptsFixture {
     std::vector<std::string> names;
     std::u32string missing; // over the path and every name, found while drawing
     // Outlives the harness's context, whose atlas reads the mapped files.
-    launcher::FallbackFonts fallbacks;
+    launcher::FallbackFonts fallbacks{launcher::searchFonts()};
     uitest::Harness ui{[this] {
                            ImGui::SetNextWindowPos(ImVec2(0, 0));
                            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -144,8 +74,7 @@ struct ScriptsFixture {
 } // namespace
 
 TEST(FontStack, DiscPathAndCheatNamesInThreeScriptsAreDrawnFromRealGlyphs) {
-    std::vector<launcher::FontFile> const files = launcher::fallbackFonts();
-    if (files.empty()) GTEST_SKIP() << "fontconfig offers no font here (install fonts-dejavu-core and fonts-noto-cjk)";
+    if (launcher::searchFonts() == nullptr) GTEST_SKIP() << "built without fontconfig";
 
     {
         // The built-in font alone lacks them: what the check below would catch.
@@ -156,7 +85,7 @@ TEST(FontStack, DiscPathAndCheatNamesInThreeScriptsAreDrawnFromRealGlyphs) {
     }
 
     ScriptsFixture f;
-    ASSERT_GT(f.fallbacks.merge(*ImGui::GetIO().Fonts, files), 0);
+    ASSERT_TRUE(f.fallbacks.attach(*ImGui::GetIO().Fonts));
     f.ui.frame(2);
     ASSERT_EQ(f.names.size(), 3u);
     for (std::string const& name : f.names) {
@@ -168,4 +97,129 @@ TEST(FontStack, DiscPathAndCheatNamesInThreeScriptsAreDrawnFromRealGlyphs) {
     std::string missing;
     for (char32_t c : f.missing) missing += std::to_string(static_cast<unsigned>(c)) + " ";
     EXPECT_EQ(missing, "") << "codepoints drawn as the fallback character";
+}
+
+namespace {
+
+std::string utf8(char32_t c) {
+    char buffer[5] = {};
+    ImTextCharToUtf8(buffer, static_cast<unsigned int>(c));
+    return buffer;
+}
+
+// A bare frame with the built-in font and the fallback behind it; `glyphs`
+// runs inside the frame, where glyphs load.
+struct GlyphFixture {
+    launcher::FallbackFonts fallbacks{launcher::searchFonts()};
+    std::function<void()> glyphs;
+    uitest::Harness ui{[this] {
+        ImGui::Begin("Glyphs");
+        if (glyphs) glyphs();
+        ImGui::End();
+    }};
+    GlyphFixture() { attached = fallbacks.attach(*ImGui::GetIO().Fonts); }
+    bool attached = false;
+
+    ImFontGlyph glyph(char32_t c) {
+        ImFontGlyph found;
+        glyphs = [&] {
+            if (ImFontGlyph* g = ImGui::GetFontBaked()->FindGlyphNoFallback(static_cast<ImWchar>(c))) found = *g;
+        };
+        ui.frame();
+        glyphs = nullptr;
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(FontStack, FallbackFacesOpenOnlyForCharactersThatNeedThem) {
+    if (launcher::searchFonts() == nullptr) GTEST_SKIP() << "built without fontconfig";
+    GlyphFixture f;
+    ASSERT_TRUE(f.attached);
+    f.ui.frame(2); // the built-in font, Latin only
+    EXPECT_TRUE(f.fallbacks.opened().empty());
+    f.glyph(U'a');
+    f.glyph(U'é');
+    EXPECT_TRUE(f.fallbacks.opened().empty()) << "Latin-1 comes from the built-in font";
+
+    ASSERT_NE(f.glyph(U'Д').Codepoint, 0u);
+    auto const opened = f.fallbacks.opened();
+    ASSERT_EQ(opened.size(), 1u);
+    for (char const* style : {"Bold", "Oblique", "Italic", "Serif", "Mono", "Math"})
+        EXPECT_EQ(opened[0].path.find(style), std::string::npos) << opened[0].path;
+    // Further letters of a script the open face has take no other face.
+    f.glyph(U'ж');
+    f.glyph(U'Ы');
+    EXPECT_EQ(f.fallbacks.opened().size(), 1u);
+}
+
+TEST(FontStack, EveryScriptDrawsFromARealGlyph) {
+    if (launcher::searchFonts() == nullptr) GTEST_SKIP() << "built without fontconfig";
+    GlyphFixture f;
+    ASSERT_TRUE(f.attached);
+    struct Case {
+        char const* script;
+        char32_t c;
+        bool colour;
+    };
+    std::vector<Case> const cases = {
+        {"Greek", U'Ω', false},
+        {"Cyrillic", U'Ж', false},
+        {"Japanese", U'デ', false},
+        {"Chinese", U'龍', false},
+        {"Korean", U'한', false},
+        {"CJK above U+FFFF", U'\U00020B9F', false},
+        {"Hebrew", U'ש', false},
+        {"Arabic, joined initial form", U'\uFEB3', false},
+        {"Arabic, lam-alef ligature", U'\uFEFC', false},
+        {"Thai", U'ก', false},
+        {"Devanagari", U'क', false},
+        {"emoji above U+FFFF, in colour", U'\U0001F3AE', true},
+        {"emoji, face", U'\U0001F600', true},
+    };
+    for (Case const& c : cases) {
+        ImFontGlyph const g = f.glyph(c.c);
+        EXPECT_EQ(g.Codepoint, static_cast<unsigned>(c.c)) << c.script << ": no glyph";
+        EXPECT_TRUE(g.Visible) << c.script;
+        EXPECT_EQ(g.Colored != 0, c.colour) << c.script;
+    }
+}
+
+TEST(FontStack, ArabicCheatNameIsDrawnJoinedInReadingOrder) {
+    if (launcher::searchFonts() == nullptr) GTEST_SKIP() << "built without fontconfig";
+    GlyphFixture f;
+    ASSERT_TRUE(f.attached);
+    std::string const name = "\u0633\u0644\u0627\u0645 \u0643\u0628\u064A\u0631"; // "big peace"
+    std::string const shown = launcher::visualOrder(name);
+    ASSERT_NE(shown, name);
+    for (char const* p = shown.c_str(); *p != 0;) {
+        unsigned int c = 0;
+        p += ImTextCharFromUtf8(&c, p, nullptr);
+        EXPECT_NE(f.glyph(c).Codepoint, 0u) << "U+" << std::hex << c;
+        // Joined forms, not the isolated letters stored in the file.
+        EXPECT_TRUE(c == ' ' || c >= 0xFB50) << "U+" << std::hex << c;
+    }
+}
+
+TEST(FontStack, FallbackLettersSitOnTheBaselineAtTheXHeight) {
+    if (launcher::searchFonts() == nullptr) GTEST_SKIP() << "built without fontconfig";
+    GlyphFixture f;
+    ASSERT_TRUE(f.attached);
+    ImFontGlyph const latin = f.glyph(U'x');
+    ASSERT_TRUE(latin.Visible);
+    // Letters shaped as the Latin x in Cyrillic and Greek: their feet stand
+    // on the same line and their tops reach the same height.
+    for (char32_t c : {U'х', U'κ'}) {
+        ImFontGlyph const g = f.glyph(c);
+        ASSERT_TRUE(g.Visible) << utf8(c);
+        EXPECT_NEAR(g.Y1, latin.Y1, 1.0f) << utf8(c) << ": baseline";
+        EXPECT_NEAR(g.Y0, latin.Y0, 1.0f) << utf8(c) << ": x-height";
+    }
+}
+
+TEST(FontStack, WithoutFontconfigNothingIsAttached) {
+    uitest::Harness ui{[] {}};
+    launcher::FallbackFonts none{nullptr};
+    EXPECT_FALSE(none.attach(*ImGui::GetIO().Fonts));
 }
