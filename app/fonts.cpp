@@ -167,6 +167,7 @@ struct Face {
 // size object ImGui's loader made for it, made when the face first draws.
 struct BakedSizes {
     ImFontBaked* owner = nullptr;
+    float drop = 0.0f; // how far below the baseline the built-in font's letters stand at this size
     std::vector<void*> perFace;
 };
 
@@ -189,6 +190,16 @@ struct FallbackFonts::State {
     std::vector<std::unique_ptr<Face>> faces;
     std::unordered_map<char32_t, int> chosen; // codepoint -> face, -1 for none
     std::vector<BakedSizes*> live;            // alive, so that closing a face can first free its sizes
+    bool attached = false;
+
+    // The built-in font is drawn lower than FreeType's baseline by its
+    // source's glyph offset (ImGui keeps that font where it always stood);
+    // fallback glyphs move down as far, to stand on the same line.
+    static float baseDrop(ImFontBaked const* baked) {
+        ImFontConfig const* base = baked->ContainerFont->Sources[0];
+        float const drop = base->GlyphOffset.y * (base->SizePixels > 0.0f ? baked->Size / base->SizePixels : 1.0f);
+        return base->PixelSnapV ? std::round(drop) : drop;
+    }
 
     void releaseSizes(ImFontAtlas* atlas, ImFontBaked* owner, BakedSizes& sizes) {
         for (std::size_t i = 0; i < sizes.perFace.size(); ++i) {
@@ -210,7 +221,7 @@ struct FallbackFonts::State {
     int open(ImFontAtlas* atlas, FontFile const& file);
     int faceFor(ImFontAtlas* atlas, char32_t c);
     bool colourGlyph(Face& face, ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, char32_t c,
-                     ImFontGlyph* out, float* outAdvance) const;
+                     ImFontGlyph* out, float* outAdvance, float drop) const;
 };
 
 int FallbackFonts::State::open(ImFontAtlas* atlas, FontFile const& file) {
@@ -290,7 +301,7 @@ int FallbackFonts::State::faceFor(ImFontAtlas* atlas, char32_t c) {
 }
 
 bool FallbackFonts::State::colourGlyph(Face& face, ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked,
-                                       char32_t c, ImFontGlyph* out, float* outAdvance) const {
+                                       char32_t c, ImFontGlyph* out, float* outAdvance, float drop) const {
     FT_Face const ft = face.own;
     FT_UInt const index = FT_Get_Char_Index(ft, c);
     if (index == 0 || FT_Load_Glyph(ft, index, FT_LOAD_COLOR) != 0) return false;
@@ -342,7 +353,7 @@ bool FallbackFonts::State::colourGlyph(Face& face, ImFontAtlas* atlas, ImFontCon
     out->AdvanceX = advance;
     out->X0 = left;
     out->X1 = left + static_cast<float>(w) / density;
-    out->Y0 = std::round(baked->Ascent) - top;
+    out->Y0 = std::round(baked->Ascent) - top + drop;
     out->Y1 = out->Y0 + static_cast<float>(h) / density;
     out->Visible = true;
     out->Colored = true;
@@ -363,7 +374,7 @@ bool containsGlyph(ImFontAtlas* atlas, ImFontConfig* src, ImWchar c) {
 }
 
 bool bakedInit(ImFontAtlas*, ImFontConfig* src, ImFontBaked* baked, void* data) {
-    auto* sizes = new BakedSizes{baked, {}};
+    auto* sizes = new BakedSizes{baked, FallbackFonts::State::baseDrop(baked), {}};
     stateOf(src).live.push_back(sizes);
     *static_cast<BakedSizes**>(data) = sizes;
     return true;
@@ -394,13 +405,13 @@ bool loadGlyph(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, void* 
     int const index = state.faceFor(atlas, c);
     if (index < 0) return false;
     Face& face = *state.faces[static_cast<std::size_t>(index)];
-    if (face.bitmaps) return state.colourGlyph(face, atlas, src, baked, c, out, outAdvance);
+    BakedSizes& sizes = **static_cast<BakedSizes**>(data);
+    if (face.bitmaps) return state.colourGlyph(face, atlas, src, baked, c, out, outAdvance, sizes.drop);
     if (!face.sourceOpen) {
         // The atlas closed its sources (a rebuild) and now draws again.
         if (!state.freetype->FontSrcInit(atlas, &face.source)) return false;
         face.sourceOpen = true;
     }
-    BakedSizes& sizes = **static_cast<BakedSizes**>(data);
     if (sizes.perFace.size() <= static_cast<std::size_t>(index))
         sizes.perFace.resize(static_cast<std::size_t>(index) + 1);
     void*& size = sizes.perFace[static_cast<std::size_t>(index)];
@@ -408,7 +419,12 @@ bool loadGlyph(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, void* 
         size = IM_ALLOC(state.freetype->FontBakedSrcLoaderDataSize);
         state.freetype->FontBakedInit(atlas, &face.source, baked, size);
     }
-    return state.freetype->FontBakedLoadGlyph(atlas, &face.source, baked, size, c, out, outAdvance);
+    if (!state.freetype->FontBakedLoadGlyph(atlas, &face.source, baked, size, c, out, outAdvance)) return false;
+    if (out != nullptr) {
+        out->Y0 += sizes.drop;
+        out->Y1 += sizes.drop;
+    }
+    return true;
 }
 
 void sourceDestroy(ImFontAtlas* atlas, ImFontConfig* src) {
@@ -445,6 +461,7 @@ bool FallbackFonts::attach(ImFontAtlas& atlas) {
     if (font->Sources.empty() || font->Sources[0]->FontData == nullptr) return false;
     if (state->library == nullptr && FT_Init_FreeType(&state->library) != 0) return false;
     ImFontConfig const& base = *font->Sources[0];
+    if (state->attached) return false; // one atlas only
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(state->library, static_cast<FT_Byte const*>(base.FontData), base.FontDataSize,
                            static_cast<FT_Long>(base.FontNo), &face) != 0)
@@ -453,6 +470,7 @@ bool FallbackFonts::attach(ImFontAtlas& atlas) {
     state->baseEmShare = font_detail::emShare(face);
     FT_Done_Face(face);
     state->baseSizePixels = base.SizePixels;
+    state->attached = true;
     state->freetype = atlas.FontLoader;
 
     ImFontConfig config;

@@ -213,8 +213,8 @@ TEST(FontStack, FallbackLettersSitOnTheBaselineAtTheXHeight) {
     for (char32_t c : {U'х', U'κ'}) {
         ImFontGlyph const g = f.glyph(c);
         ASSERT_TRUE(g.Visible) << utf8(c);
-        EXPECT_NEAR(g.Y1, latin.Y1, 1.0f) << utf8(c) << ": baseline";
-        EXPECT_NEAR(g.Y0, latin.Y0, 1.0f) << utf8(c) << ": x-height";
+        EXPECT_NEAR(g.Y1, latin.Y1, 0.5f) << utf8(c) << ": baseline";
+        EXPECT_NEAR(g.Y0, latin.Y0, 0.5f) << utf8(c) << ": x-height";
     }
 }
 
