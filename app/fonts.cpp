@@ -68,6 +68,53 @@ float xHeightShare(FT_Face face) {
     return 0.0f;
 }
 
+std::uint32_t big32(unsigned char const* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+int big16(unsigned char const* p) { return static_cast<std::int16_t>((p[0] << 8) | p[1]); }
+
+} // namespace
+
+// The same shares read from the font's tables, for a face not yet opened:
+// opening a large collection a second time only to measure it would double
+// what the first character of its script costs. False when the tables are
+// not there or not whole.
+bool sfntShares(unsigned char const* data, std::size_t size, int index, float& xShare, float& emShare) {
+    if (size < 12 || index < 0) return false;
+    std::size_t face = 0;
+    if (std::memcmp(data, "ttcf", 4) == 0) {
+        std::uint32_t const faces = big32(data + 8);
+        if (static_cast<std::uint32_t>(index) >= faces || 12 + 4 * std::size_t{faces} > size) return false;
+        face = big32(data + 12 + 4 * static_cast<std::size_t>(index));
+    }
+    if (face > size - 12) return false;
+    std::size_t const tables = (std::size_t{data[face + 4]} << 8) | data[face + 5];
+    if (tables > (size - face - 12) / 16) return false;
+    unsigned char const *head = nullptr, *hhea = nullptr, *os2 = nullptr;
+    std::uint32_t os2Length = 0;
+    for (std::size_t i = 0; i < tables; ++i) {
+        unsigned char const* record = data + face + 12 + 16 * i;
+        std::uint32_t const offset = big32(record + 8), length = big32(record + 12);
+        if (std::uint64_t{offset} + length > size) return false;
+        if (std::memcmp(record, "head", 4) == 0 && length >= 54) head = data + offset;
+        if (std::memcmp(record, "hhea", 4) == 0 && length >= 36) hhea = data + offset;
+        if (std::memcmp(record, "OS/2", 4) == 0) os2 = data + offset, os2Length = length;
+    }
+    if (head == nullptr || hhea == nullptr) return false;
+    int ascender = big16(hhea + 4), descender = big16(hhea + 6);
+    // FreeType's rule: the typographic values when the horizontal header has none.
+    if (ascender == 0 && descender == 0 && os2 != nullptr && os2Length >= 72)
+        ascender = big16(os2 + 68), descender = big16(os2 + 70);
+    float const span = static_cast<float>(ascender - descender);
+    if (span <= 0.0f) return false;
+    emShare = static_cast<float>((head[18] << 8) | head[19]) / span;
+    int const version = os2 != nullptr && os2Length >= 2 ? (os2[0] << 8) | os2[1] : 0;
+    xShare = version >= 2 && os2Length >= 88 && big16(os2 + 86) > 0 ? static_cast<float>(big16(os2 + 86)) / span : 0.0f;
+    return true;
+}
+
+namespace {
+
 float emShare(FT_Face face) {
     float const span = static_cast<float>(face->ascender - face->descender);
     return span > 0.0f ? static_cast<float>(face->units_per_EM) / span : 0.0f;
@@ -157,7 +204,7 @@ struct Face {
     FontFile file;
     void* data = nullptr;
     std::size_t size = 0;
-    FT_Face own = nullptr; // for its metrics, and for colour bitmaps, which ImGui's loader cannot scale
+    FT_Face own = nullptr; // colour bitmaps only, which ImGui's loader cannot scale
     ImFontConfig source;   // handed to ImGui's FreeType loader for outline faces
     bool sourceOpen = false;
     bool bitmaps = false; // colour bitmaps at fixed sizes
@@ -220,6 +267,15 @@ struct FallbackFonts::State {
 
     int open(ImFontAtlas* atlas, FontFile const& file);
     int faceFor(ImFontAtlas* atlas, char32_t c);
+    bool has(ImFontAtlas* atlas, Face& face, char32_t c) {
+        if (face.bitmaps) return FT_Get_Char_Index(face.own, c) != 0;
+        if (!face.sourceOpen) {
+            // The atlas closed its sources (a rebuild) and now draws again.
+            if (!freetype->FontSrcInit(atlas, &face.source)) return false;
+            face.sourceOpen = true;
+        }
+        return freetype->FontSrcContainsGlyph(atlas, &face.source, static_cast<ImWchar>(c));
+    }
     bool colourGlyph(Face& face, ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, char32_t c,
                      ImFontGlyph* out, float* outAdvance, float drop) const;
 };
@@ -238,12 +294,25 @@ int FallbackFonts::State::open(ImFontAtlas* atlas, FontFile const& file) {
     face->file = file;
     face->data = data;
     face->size = static_cast<std::size_t>(info.st_size);
-    if (FT_New_Memory_Face(library, static_cast<FT_Byte const*>(data), static_cast<FT_Long>(face->size), file.index,
-                           &face->own) != 0) {
-        munmap(data, face->size);
-        return -1;
+    float xShare = 0.0f, emShare = 0.0f;
+    bool const measured =
+        font_detail::sfntShares(static_cast<unsigned char const*>(data), face->size, file.index, xShare, emShare);
+    // Colour faces (emoji) are opened here too: when they hold bitmaps at
+    // fixed sizes, ImGui's loader cannot scale them and this file does.
+    if (file.colour || !measured) {
+        if (FT_New_Memory_Face(library, static_cast<FT_Byte const*>(data), static_cast<FT_Long>(face->size), file.index,
+                               &face->own) != 0) {
+            munmap(data, face->size);
+            return -1;
+        }
+        face->bitmaps = !FT_IS_SCALABLE(face->own);
+        xShare = font_detail::xHeightShare(face->own);
+        emShare = font_detail::emShare(face->own);
+        if (!face->bitmaps) {
+            FT_Done_Face(face->own);
+            face->own = nullptr;
+        }
     }
-    face->bitmaps = !FT_IS_SCALABLE(face->own);
     if (face->bitmaps) {
         // Only colour bitmap faces are ever chosen without outlines; they are
         // drawn from their first strike, scaled to the text.
@@ -253,10 +322,8 @@ int FallbackFonts::State::open(ImFontAtlas* atlas, FontFile const& file) {
             return -1;
         }
     } else {
-        float const xShare = font_detail::xHeightShare(face->own);
-        float ratio = (xShare > 0.0f && baseXShare > 0.0f)
-                          ? baseXShare / xShare
-                          : baseEmShare / std::max(font_detail::emShare(face->own), 0.01f);
+        float ratio =
+            (xShare > 0.0f && baseXShare > 0.0f) ? baseXShare / xShare : baseEmShare / std::max(emShare, 0.01f);
         ratio = std::clamp(ratio, 0.6f, 1.6f);
         ImFontConfig& source = face->source;
         source.FontData = data;
@@ -268,7 +335,7 @@ int FallbackFonts::State::open(ImFontAtlas* atlas, FontFile const& file) {
         if (file.colour) source.FontLoaderFlags = ImGuiFreeTypeLoaderFlags_LoadColor;
         std::snprintf(source.Name, sizeof source.Name, "%s", file.path.c_str());
         if (!freetype->FontSrcInit(atlas, &source)) {
-            FT_Done_Face(face->own);
+            source.FontLoaderData = nullptr;
             munmap(data, face->size);
             return -1;
         }
@@ -282,8 +349,7 @@ int FallbackFonts::State::faceFor(ImFontAtlas* atlas, char32_t c) {
     if (auto const known = chosen.find(c); known != chosen.end()) return known->second;
     int pick = -1;
     for (std::size_t i = 0; i < faces.size() && pick < 0; ++i)
-        if ((!font_detail::emoji(c) || faces[i]->file.colour) && FT_Get_Char_Index(faces[i]->own, c) != 0)
-            pick = static_cast<int>(i);
+        if ((!font_detail::emoji(c) || faces[i]->file.colour) && has(atlas, *faces[i], c)) pick = static_cast<int>(i);
     if (pick < 0 && search != nullptr) {
         FontFile const file = fontFor(*search, c);
         bool const already = std::any_of(faces.begin(), faces.end(), [&](auto const& face) {
@@ -293,7 +359,7 @@ int FallbackFonts::State::faceFor(ImFontAtlas* atlas, char32_t c) {
         // FreeType finds without it is not opened twice.
         if (!file.path.empty() && !already) {
             int const opened = open(atlas, file);
-            if (opened >= 0 && FT_Get_Char_Index(faces[static_cast<std::size_t>(opened)]->own, c) != 0) pick = opened;
+            if (opened >= 0 && has(atlas, *faces[static_cast<std::size_t>(opened)], c)) pick = opened;
         }
     }
     chosen.emplace(c, pick);
@@ -407,11 +473,7 @@ bool loadGlyph(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, void* 
     Face& face = *state.faces[static_cast<std::size_t>(index)];
     BakedSizes& sizes = **static_cast<BakedSizes**>(data);
     if (face.bitmaps) return state.colourGlyph(face, atlas, src, baked, c, out, outAdvance, sizes.drop);
-    if (!face.sourceOpen) {
-        // The atlas closed its sources (a rebuild) and now draws again.
-        if (!state.freetype->FontSrcInit(atlas, &face.source)) return false;
-        face.sourceOpen = true;
-    }
+    if (!face.sourceOpen) return false;
     if (sizes.perFace.size() <= static_cast<std::size_t>(index))
         sizes.perFace.resize(static_cast<std::size_t>(index) + 1);
     void*& size = sizes.perFace[static_cast<std::size_t>(index)];

@@ -14,6 +14,7 @@
 // fonts, which hold bitmaps at one large size, are scaled down to the text.
 // Without fontconfig, or without a usable font, the launcher looks exactly
 // as it does with the built-in font alone and missing characters show "?".
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ namespace font_detail {
 // Emoji, as opposed to symbols that text fonts also draw: the characters a
 // colour face may draw.
 bool emoji(char32_t c);
+// Shares of the height FreeType fits a text size into (ascender to
+// descender) taken by the x-height (0 when the font does not say) and by the
+// em, read from face `index` of a font file's tables. False for a file
+// without whole tables.
+bool sfntShares(unsigned char const* data, std::size_t size, int index, float& xShare, float& emShare);
 } // namespace font_detail
 
 } // namespace launcher
