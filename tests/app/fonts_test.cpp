@@ -23,6 +23,109 @@
 
 namespace {
 
+using Bytes = std::vector<unsigned char>;
+
+void put16(Bytes& b, int v) {
+    b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+    b.push_back(static_cast<unsigned char>(v & 0xFF));
+}
+void put32(Bytes& b, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+// An sfnt face with head (units per em 2000), hhea (ascender 1600,
+// descender -400) and, when osVersion >= 0, an OS/2 table of that version
+// with an x-height of 1000.
+Bytes face(int osVersion) {
+    std::vector<std::pair<char const*, Bytes>> tables;
+    Bytes head(54, 0);
+    head[18] = 2000 >> 8, head[19] = 2000 & 0xFF;
+    Bytes hhea;
+    put32(hhea, 0x00010000);
+    put16(hhea, 1600);
+    put16(hhea, -400);
+    hhea.resize(36, 0);
+    tables.push_back({"head", head});
+    tables.push_back({"hhea", hhea});
+    if (osVersion >= 0) {
+        Bytes os2;
+        put16(os2, osVersion);
+        os2.resize(86, 0);
+        put16(os2, 1000);
+        os2.resize(96, 0);
+        tables.push_back({"OS/2", os2});
+    }
+    Bytes b;
+    put32(b, 0x00010000);
+    put16(b, static_cast<int>(tables.size()));
+    b.resize(12, 0);
+    std::uint32_t offset = static_cast<std::uint32_t>(12 + 16 * tables.size());
+    for (auto const& [tag, data] : tables) {
+        b.insert(b.end(), tag, tag + 4);
+        put32(b, 0);
+        put32(b, offset);
+        put32(b, static_cast<std::uint32_t>(data.size()));
+        offset += static_cast<std::uint32_t>(data.size());
+    }
+    for (auto const& table : tables) b.insert(b.end(), table.second.begin(), table.second.end());
+    return b;
+}
+
+Bytes collectionOf(Bytes const& one) {
+    Bytes b{'t', 't', 'c', 'f'};
+    put32(b, 0x00010000);
+    put32(b, 1);
+    put32(b, 16);
+    // Offsets inside a collection count from the start of the file.
+    Bytes moved = one;
+    for (std::size_t i = 0; i < (moved.size() >= 12 ? ((moved[4] << 8) | moved[5]) : 0u); ++i) {
+        std::size_t const at = 12 + 16 * i + 8;
+        std::uint32_t const offset = (std::uint32_t{moved[at]} << 24 | std::uint32_t{moved[at + 1]} << 16 |
+                                      std::uint32_t{moved[at + 2]} << 8 | moved[at + 3]) +
+                                     16;
+        for (int k = 0; k < 4; ++k)
+            moved[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(offset >> (24 - 8 * k));
+    }
+    b.insert(b.end(), moved.begin(), moved.end());
+    return b;
+}
+
+} // namespace
+
+TEST(FontFiles, FaceProportionsComeFromWholeTablesOnly) {
+    Bytes const whole = face(4);
+    Bytes cut = whole;
+    cut.resize(cut.size() - 20); // the last table runs past the end
+    struct Case {
+        char const* what;
+        Bytes data;
+        int index;
+        bool read;
+        float xShare, emShare;
+    };
+    std::vector<Case> const cases = {
+        {"x-height from OS/2", face(4), 0, true, 0.5f, 1.0f},
+        {"OS/2 before version 2 has no x-height", face(1), 0, true, 0.0f, 1.0f},
+        {"no OS/2", face(-1), 0, true, 0.0f, 1.0f},
+        {"a face of a collection", collectionOf(face(4)), 0, true, 0.5f, 1.0f},
+        {"a face the collection does not have", collectionOf(face(4)), 1, false, 0, 0},
+        {"a table past the end of the file", cut, 0, false, 0, 0},
+        {"directory cut short", Bytes(whole.begin(), whole.begin() + 20), 0, false, 0, 0},
+        {"not a font", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, false, 0, 0},
+        {"empty", Bytes{}, 0, false, 0, 0},
+    };
+    for (Case const& c : cases) {
+        float xShare = -1.0f, emShare = -1.0f;
+        bool const read = launcher::font_detail::sfntShares(c.data.data(), c.data.size(), c.index, xShare, emShare);
+        EXPECT_EQ(read, c.read) << c.what;
+        if (!read || !c.read) continue;
+        EXPECT_FLOAT_EQ(xShare, c.xShare) << c.what;
+        EXPECT_FLOAT_EQ(emShare, c.emShare) << c.what;
+    }
+}
+
+namespace {
+
 std::string const discPath = "/home/player/ディスク/Диск/Δίσκος/disc.bin";
 
 // Codepoints of TEXT for which the font stack has no glyph at the size
