@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
             launcher::artwork_detail::decode(path, *pixels);
             return pixels;
         });
-    std::future<std::vector<launcher::FontFile>> fontSearch = std::async(std::launch::async, launcher::fallbackFonts);
+    std::future<std::shared_ptr<launcher::FontSearch>> fontSearch =
+        std::async(std::launch::async, launcher::searchFonts);
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -156,8 +157,8 @@ int main(int argc, char** argv) {
     font.SizePixels = metrics.fontPixels;
     io.Fonts->AddFontDefault(&font);
     // Declared after the context and destroyed after it: the atlas reads the mapped files.
-    launcher::FallbackFonts fallbackFonts;
-    fallbackFonts.merge(*io.Fonts, fontSearch.get());
+    launcher::FallbackFonts fallbackFonts(fontSearch.get());
+    fallbackFonts.attach(*io.Fonts);
     io.FontGlobalScale = metrics.fontGlobalScale;
 
     ImGui_ImplSDL3_InitForOpenGL(window, glContext);

@@ -1,5 +1,6 @@
 #include "cheats_page.hpp"
 
+#include "ui/bidi.hpp"
 #include "ui/explanatory_text.hpp"
 #include "ui/gamepad.hpp"
 
@@ -79,7 +80,8 @@ bool drawRange(PageContext const& context, CheatEntry& entry) {
 // "##" in a label; such a name is drawn as plain text over its item instead.
 bool labelHidesText(std::string const& name) { return name.find("##") != std::string::npos; }
 
-bool drawOption(std::string const& name, bool current) {
+bool drawOption(std::string const& stored, bool current) {
+    std::string const name = visualOrder(stored);
     if (!labelHidesText(name)) return ImGui::Selectable(name.c_str(), current);
     ImVec2 const at = ImGui::GetCursorPos();
     bool const chosen = ImGui::Selectable("##option", current);
@@ -95,7 +97,7 @@ bool drawOptions(PageContext const& context, CheatEntry& entry) {
         if (entry.options[i].value == entry.value) face = static_cast<int>(i);
     ImGui::SetNextItemWidth(context.cheatsItemWidth);
     static std::string const noFace;
-    std::string const& faceName = face < 0 ? noFace : entry.options[static_cast<std::size_t>(face)].name;
+    std::string const faceName = visualOrder(face < 0 ? noFace : entry.options[static_cast<std::size_t>(face)].name);
     bool const plainFace = !labelHidesText(faceName);
     bool changed = false;
     if (ImGui::BeginCombo("##value", plainFace ? faceName.c_str() : nullptr,

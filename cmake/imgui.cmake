@@ -7,15 +7,23 @@ if(NOT EXISTS "${IMGUI_DIR}/imgui.h")
   message(FATAL_ERROR "Dear ImGui sources not found in ${IMGUI_DIR}. Run scripts/bootstrap.sh first.")
 endif()
 
+# Glyphs come from FreeType (hinted small text, colour glyphs), and a
+# character is 32 bits wide so that those above U+FFFF (emoji, rarer CJK) have
+# a code of their own. Both change ImGui's types, so every build of the
+# library and every file that includes its headers must agree: they are set
+# here, on the headers, for all of them.
+find_package(Freetype REQUIRED)
 add_library(duskmere_imgui_headers INTERFACE)
-target_include_directories(duskmere_imgui_headers SYSTEM INTERFACE ${IMGUI_DIR} ${IMGUI_DIR}/backends)
-target_link_libraries(duskmere_imgui_headers INTERFACE SDL3::SDL3 OpenGL::GL)
+target_include_directories(duskmere_imgui_headers SYSTEM INTERFACE ${IMGUI_DIR} ${IMGUI_DIR}/backends ${IMGUI_DIR}/misc/freetype)
+target_compile_definitions(duskmere_imgui_headers INTERFACE IMGUI_ENABLE_FREETYPE IMGUI_USE_WCHAR32)
+target_link_libraries(duskmere_imgui_headers INTERFACE SDL3::SDL3 OpenGL::GL Freetype::Freetype)
 
 set(IMGUI_SOURCES
   ${IMGUI_DIR}/imgui.cpp
   ${IMGUI_DIR}/imgui_draw.cpp
   ${IMGUI_DIR}/imgui_tables.cpp
   ${IMGUI_DIR}/imgui_widgets.cpp
+  ${IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
   ${IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
   ${IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
 

@@ -1,5 +1,6 @@
 #include "explanatory_text.hpp"
 
+#include "bidi.hpp"
 #include "text_wrap.hpp"
 
 #include <imgui.h>
@@ -30,7 +31,11 @@ void textWrapped(std::string_view text) {
     ImU32 const colour = ImGui::GetColorU32(ImGuiCol_Text);
     float y = origin.y;
     for (std::string_view line : lines) {
-        window->DrawList->AddText(ImVec2(origin.x, y), colour, line.data(), line.data() + line.size());
+        // Broken where the stored text allows, then each line put in the
+        // order it is read: a right-to-left sentence that wraps keeps its
+        // first words on its first line.
+        std::string const shown = visualOrder(line);
+        window->DrawList->AddText(ImVec2(origin.x, y), colour, shown.data(), shown.data() + shown.size());
         y += lineHeight;
     }
     // The log (and whoever reads it) gets the text as written, not as broken.
