@@ -6,6 +6,7 @@
 #include "settings/audio_page.hpp"
 #include "settings/graphics_page.hpp"
 #include "setup_page.hpp"
+#include "ui/file_browser.hpp"
 #include "ui/gamepad.hpp"
 
 #include <imgui.h>
@@ -274,6 +275,7 @@ void Launcher::draw() {
     if (clicks.save) startAction("save", {});
     if (clicks.cancel) runner.cancel();
     endLauncherWindow();
+    drawFileBrowser(context, form);
     drawCancelSetupQuestion();
     drawUnsavedChanges();
 }
