@@ -36,6 +36,9 @@ long drawEntries(FileBrowserState& browser, float rowHeight) {
                                                        : "Nothing here to choose. Show all files to see the rest.");
         return pressed;
     }
+    // Rows are told apart by their folder too: a row of the folder left must
+    // not pass its focus to the row at its place in the next.
+    ImGui::PushID(browser.listing().folder.c_str());
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(entries.size()), rowHeight);
     // The row to be focused must be drawn even when scrolled away.
@@ -49,7 +52,7 @@ long drawEntries(FileBrowserState& browser, float rowHeight) {
             if (ImGui::Selectable("##entry", i == browser.selected, ImGuiSelectableFlags_AllowOverlap,
                                   ImVec2(0, rowHeight)))
                 pressed = row;
-            if (ImGui::IsItemFocused()) browser.selected = i;
+            if (ImGui::IsItemFocused() && !browser.focusPending) browser.selected = i;
             if (browser.focusPending && i == browser.selected) {
                 ImGui::FocusItem();
                 ImGui::SetNavCursorVisible(true);
@@ -71,6 +74,7 @@ long drawEntries(FileBrowserState& browser, float rowHeight) {
             ImGui::PopID();
         }
     }
+    ImGui::PopID();
     return pressed;
 }
 
