@@ -68,6 +68,7 @@ void Launcher::markChanged(bool changed) {
 }
 
 void Launcher::closeRequest(bool quit) {
+    cancelFileBrowser(form, state.notice);
     // A dialog still owes its answer to a slot that must outlive it.
     if (form.openDialogs > 0) return;
     if (runner.isBusy()) {

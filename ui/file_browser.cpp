@@ -90,6 +90,14 @@ void browseForFile(PageContext const& context, SetupForm& form, BrowseResult& re
     form.browser.open(result, request.title, request.patterns, request.currentValue);
 }
 
+void cancelFileBrowser(SetupForm& form, std::string& notice) {
+    if (!form.browser.isOpen()) return;
+    form.browser.cancel();
+    form.apply(form.discResult, form.discPath, notice);
+    form.apply(form.biosResult, form.biosPath, notice);
+    form.takeCheatFile(notice);
+}
+
 void drawFileBrowser(PageContext const& context, SetupForm& form) {
     FileBrowserState& browser = form.browser;
     bool const popupOpen = ImGui::IsPopupOpen(fileBrowserTitle);

@@ -27,6 +27,11 @@ void browseForFile(PageContext const& context, SetupForm& form, BrowseResult& re
 // is open.
 void drawFileBrowser(PageContext const& context, SetupForm& form);
 
+// A close request while the launcher's browser is open: it is cancelled
+// and its answer collected at once, so that the close goes on. Unlike the
+// system's dialog it has no life of its own that would answer later.
+void cancelFileBrowser(SetupForm& form, std::string& notice);
+
 // The browser's hints line.
 inline constexpr char const* browserPadHints = "A  Open / Choose     B  Up one folder     LB / RB  Page";
 inline constexpr char const* fileBrowserTitle = "Choose a file";

@@ -192,3 +192,17 @@ TEST(FileBrowser, InGameModeTheMouseGetsItTooAndTheCheatImportTakesItsChoice) {
     EXPECT_TRUE(f.app.state.dirty);
     EXPECT_EQ(f.app.form.openDialogs, 0);
 }
+
+TEST(FileBrowser, AQuitWhileItIsOpenClosesItAndTheLauncher) {
+    for (SDL_EventType const type : {SDL_EVENT_QUIT, SDL_EVENT_WINDOW_CLOSE_REQUESTED}) {
+        BrowserFixture f;
+        f.openByPad("Browse##bios");
+        SDL_Event event{};
+        event.type = type;
+        f.app.beginFrame();
+        f.app.handleEvent(event);
+        EXPECT_FALSE(f.browser().isOpen());
+        EXPECT_EQ(f.app.form.openDialogs, 0);
+        EXPECT_FALSE(f.app.keepRunning()) << type;
+    }
+}
