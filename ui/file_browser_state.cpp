@@ -87,7 +87,9 @@ void FileBrowserState::goUp() {
         return;
     }
     std::string const from = shown.folder.substr(shown.folder.find_last_of('/') + 1);
-    enter(parentFolder(shown.folder), from);
+    // A folder above that cannot be read would leave B doing nothing, with
+    // no way out by pad: B leaves the browser then.
+    if (!enter(parentFolder(shown.folder), from)) cancel();
 }
 
 void FileBrowserState::setShowAll(bool all) {

@@ -25,7 +25,8 @@ public:
 
     // A: enters a folder, chooses a usable file, or says why it cannot.
     void activate(std::size_t index);
-    // B: the folder above, with the folder left selected; at "/" a cancel.
+    // B: the folder above, with the folder left selected; at "/", or when
+    // the folder above cannot be read, a cancel.
     void goUp();
     // Reads `path` afresh; when it cannot be read the listing stays and
     // `message` says why. False then.

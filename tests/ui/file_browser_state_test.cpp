@@ -99,6 +99,20 @@ TEST(FileBrowserState, BGoesUpOnTheFolderLeftAndAtTheTopCancels) {
     EXPECT_EQ(f.form.openDialogs, 0);
 }
 
+TEST(FileBrowserState, BLeavesWhenTheFolderAboveCannotBeRead) {
+    BrowserFixture f;
+    test_files::put(f.dir.path / "home" / "Games" / "Inner" / "x.cue", "");
+    f.openDisc();
+    f.browser.activate(f.indexOf("Games"));
+    f.browser.activate(f.indexOf("Inner"));
+    fs::rename(f.dir.path / "home" / "Games" / "Inner", f.dir.path / "Inner");
+    fs::remove_all(f.dir.path / "home" / "Games");
+    f.browser.goUp();
+    EXPECT_FALSE(f.browser.isOpen());
+    f.collect();
+    EXPECT_EQ(f.form.openDialogs, 0);
+}
+
 TEST(FileBrowserState, AFolderThatCannotBeOpenedKeepsTheListAndSaysWhy) {
     BrowserFixture f;
     f.openDisc();
