@@ -40,7 +40,7 @@ long drawEntries(FileBrowserState& browser, float rowHeight) {
     // not pass its focus to the row at its place in the next.
     ImGui::PushID(browser.listing().folder.c_str());
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(entries.size()), rowHeight);
+    clipper.Begin(static_cast<int>(entries.size()), rowHeight + ImGui::GetStyle().ItemSpacing.y);
     // The row to be focused must be drawn even when scrolled away.
     if (browser.focusPending) clipper.IncludeItemByIndex(static_cast<int>(browser.selected));
     while (clipper.Step()) {
