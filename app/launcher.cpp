@@ -7,6 +7,7 @@
 #include "settings/audio_page.hpp"
 #include "settings/graphics_page.hpp"
 #include "setup_page.hpp"
+#include "ui/file_browser.hpp"
 #include "ui/gamepad.hpp"
 
 #include <imgui.h>
@@ -69,6 +70,7 @@ void Launcher::markChanged(bool changed) {
 }
 
 void Launcher::closeRequest(bool quit) {
+    cancelFileBrowser(form, state.notice);
     // A dialog still owes its answer to a slot that must outlive it.
     if (form.openDialogs > 0) return;
     if (runner.isBusy()) {
@@ -276,6 +278,7 @@ void Launcher::draw() {
     if (clicks.save) startAction("save", {});
     if (clicks.cancel) runner.cancel();
     endLauncherWindow();
+    drawFileBrowser(context, form);
     drawCancelSetupQuestion();
     drawUnsavedChanges();
 }

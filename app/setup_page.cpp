@@ -1,6 +1,7 @@
 #include "setup_page.hpp"
 
 #include "frame.hpp"
+#include "ui/file_browser.hpp"
 #include "ui/gamepad.hpp"
 
 #include <SDL3/SDL_dialog.h>
@@ -63,14 +64,20 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     ImGui::InputText("##Disc path", form.discPath.data(), form.discPath.size());
     padTypesIntoLastItem();
     ImGui::SameLine();
-    if (ImGui::Button("Browse##disc")) showOpenDialog(form, form.discResult, window, discFilters, 1);
+    if (ImGui::Button("Browse##disc"))
+        browseForFile(context, form, form.discResult, window, discFilters, 1,
+                      {"Choose the disc image", discFilters[0].pattern, form.discPath.data()});
 
     fieldLabel("BIOS (optional)");
     ImGui::SetNextItemWidth(context.pathFieldWidth);
     ImGui::InputText("##BIOS path", form.biosPath.data(), form.biosPath.size());
     padTypesIntoLastItem();
     ImGui::SameLine();
-    if (ImGui::Button("Browse##bios")) showOpenDialog(form, form.biosResult, window, nullptr, 0);
+    // The system dialog offers every file; the launcher's lists the names
+    // BIOS dumps go by first, and shows the rest on request.
+    if (ImGui::Button("Browse##bios"))
+        browseForFile(context, form, form.biosResult, window, nullptr, 0,
+                      {"Choose the BIOS image", "bin;rom", form.biosPath.data()});
 
     if (!crowded) textDisabledWrapped(biosNote);
 

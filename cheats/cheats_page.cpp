@@ -2,6 +2,7 @@
 
 #include "ui/bidi.hpp"
 #include "ui/explanatory_text.hpp"
+#include "ui/file_browser.hpp"
 #include "ui/gamepad.hpp"
 
 #include <imgui.h>
@@ -201,7 +202,8 @@ void drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form,
     ImGui::BeginDisabled(!context.preferencesLoaded);
     bool changed = false;
     if (ImGui::Button("Import cheat file"))
-        showOpenDialog(form, form.cheatResult, window, filters, static_cast<int>(std::size(filters)));
+        browseForFile(context, form, form.cheatResult, window, filters, static_cast<int>(std::size(filters)),
+                      {"Choose a cheat file (.cht)", filters[0].pattern, {}});
     if (cheats.imported) {
         ImGui::SameLine();
         if (ImGui::Button("Use built-in cheats")) {

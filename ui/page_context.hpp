@@ -32,6 +32,7 @@ struct PageContext {
     // The gamepad was the last input; its hints show and the navigation and
     // the content form one area for the d-pad.
     bool padInput = false;
+    bool gameMode = false;
     // The page opened by pad in this frame: its first control takes focus.
     bool focusFirstControl = false;
 };

@@ -3,6 +3,8 @@
 // A dialog answers later, possibly on a thread of the dialog implementation;
 // its callback touches only its own BrowseResult, and the frame loop collects
 // the result at the start of a frame.
+#include "ui/file_browser_state.hpp"
+
 #include <SDL3/SDL_dialog.h>
 
 #include <array>
@@ -27,6 +29,7 @@ struct SetupForm {
     BrowseResult biosResult;
     BrowseResult cheatResult; // the Cheats page's import dialog
     int openDialogs = 0;      // shown and not collected; the content is inert meanwhile
+    FileBrowserState browser; // the launcher's own dialog, for the pad
 
     // Collects a finished disc or BIOS dialog into its path buffer.
     void apply(BrowseResult& result, std::array<char, pathCapacity>& buffer, std::string& notice);

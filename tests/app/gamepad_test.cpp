@@ -7,7 +7,6 @@
 #include "ui/gamepad.hpp"
 #include "ui_harness.hpp"
 
-#include <SDL3/SDL_hints.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -176,17 +175,19 @@ std::vector<PadCase> const padCases = {
          f.app.stores.cheats.entries[1].enabled = true;
          f.app.stores.cheats.entries[1].value = 1;
      }},
-    {"Browse opens the file dialog", launcher::setupPage, "Browse##disc",
+    {"Browse opens the launcher's file browser", launcher::setupPage, "Browse##disc",
      [](PadFixture& f) {
-         // No dialog can show here; SDL says so at once, which proves the
-         // press reached the button.
-         SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "none");
+         // A pad cannot drive the system's dialog: the launcher's own opens.
          tap(f, {ImGuiKey_GamepadFaceDown});
-         SDL_ResetHint(SDL_HINT_FILE_DIALOG_DRIVER);
+         EXPECT_TRUE(f.app.form.browser.isOpen());
+         EXPECT_EQ(f.app.form.openDialogs, 1);
+         f.app.form.browser.cancel();
+         f.ui.frame();
      },
      [](PadFixture& f) {
-         EXPECT_NE(f.app.state.notice.find("File dialog driver"), std::string::npos) << f.app.state.notice;
+         EXPECT_FALSE(f.app.form.browser.isOpen());
          EXPECT_EQ(f.app.form.openDialogs, 0);
+         EXPECT_EQ(f.app.state.notice, "");
      }},
     {"Save settings in the footer", 1, "Save settings",
      [](PadFixture& f) {

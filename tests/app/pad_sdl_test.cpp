@@ -312,22 +312,25 @@ TEST(PadThroughSdl, PressesReachTheLoopWhetherItDrawsOrSleeps) {
 // A player holding only a pad, on a fresh workspace: the disc picked in the
 // file dialog, the game installed, a setting changed, a cheat ticked with a
 // value, everything saved, the game played.
+void screenshot(SDL_Window* window, fs::path const& file);
+
 TEST(PadThroughSdl, FromAFreshWorkspaceToPlayingByPadAlone) {
-    test_files::TempDir bin;
+    test_files::TempDir home;
     RealFrame f;
     ASSERT_NE(f.window, nullptr);
     ASSERT_EQ(std::system(("python3 '" DEMO_DIR "/make_workspace.py' '" + f.ws + "' >/dev/null").c_str()), 0);
-    std::string const image = f.ws + "/disc/Duskmere (Demo).bin";
-    // The file dialog answers with the demo's disc image, as a player would
-    // pick it there.
-    test_files::put(bin.path / "zenity", "#!/bin/sh\ncase \"$*\" in *--version*) echo 4.0; exit 0;; esac\n"
-                                         "printf '%s\\n' '" +
-                                             image + "'\n");
-    fs::permissions(bin.path / "zenity", fs::perms::owner_all);
-    std::string const path = bin.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
-    setenv("PATH", path.c_str(), 1);
+    // The player keeps the disc image in a folder of their own, beside other
+    // files; the launcher's browser finds it there.
+    std::string const image = (home.path / "Games" / "Duskmere (Demo).bin").string();
+    fs::create_directories(home.path / "Games");
+    fs::copy_file(f.ws + "/disc/Duskmere (Demo).bin", image);
+    test_files::put(home.path / "Games" / "Duskmere (Demo).cue", "FILE \"Duskmere (Demo).bin\" BINARY\n");
+    test_files::put(home.path / "Games" / "manual.pdf", "");
+    test_files::put(home.path / "Music" / "theme.ogg", "");
+    char const* const realHome = std::getenv("HOME");
+    std::string const savedHome = realHome != nullptr ? realHome : "";
+    setenv("HOME", home.path.c_str(), 1);
     setenv("DUSKMERE_STANDIN_FAST", "1", 1);
-    SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "zenity");
     f.openWorkspace("python3", STANDINS_DIR "/setup_backend.py");
     ASSERT_EQ(f.app->state.page, launcher::setupPage) << "a fresh workspace opens on Disc setup";
     ASSERT_TRUE(f.until([&] { return f.focused(); }));
@@ -336,7 +339,29 @@ TEST(PadThroughSdl, FromAFreshWorkspaceToPlayingByPadAlone) {
 
     ASSERT_TRUE(f.padTo("Browse##disc"));
     f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    launcher::FileBrowserState const& browser = f.app->form.browser;
+    ASSERT_TRUE(browser.isOpen()) << "the pad gets the launcher's own browser";
+    EXPECT_EQ(browser.listing().folder, home.path.string());
+    // The browser starts on its first entry, Games; A enters it.
+    ASSERT_TRUE(f.until([&] { return f.padFocus() != nullptr && f.padFocus()->labelled("##entry"); }));
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    ASSERT_EQ(browser.listing().folder, (home.path / "Games").string());
+    // The image and its cue sheet; the manual is not a disc.
+    ASSERT_EQ(browser.listing().entries.size(), 2u);
+    if (char const* directory = std::getenv("PAD_SHOT_DIR")) {
+        f.frame();
+        screenshot(f.window, fs::path(directory) / "browser-1280x800.png");
+    }
+    ASSERT_TRUE(f.padTo([&]() -> uitest::Item const* {
+        std::size_t seen = 0;
+        for (uitest::Item const& i : f.items)
+            if (i.labelled("##entry") && seen++ == 0) return &i;
+        return nullptr;
+    }));
+    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
     ASSERT_TRUE(f.until([&] { return f.app->form.discPath.data() == image; })) << f.app->state.notice;
+    EXPECT_FALSE(browser.isOpen());
+    setenv("HOME", savedHome.c_str(), 1);
     ASSERT_TRUE(f.padTo("Install game"));
     f.press(SDL_GAMEPAD_BUTTON_SOUTH);
     auto const idle = [&] { return !f.runner->isBusy() && !f.app->busy(); };
@@ -389,7 +414,6 @@ TEST(PadThroughSdl, FromAFreshWorkspaceToPlayingByPadAlone) {
               std::string::npos)
         << played.str();
     std::printf("pad presses: %d to an installed game, %d in all\n", toInstalled, f.presses);
-    SDL_ResetHint(SDL_HINT_FILE_DIALOG_DRIVER);
     unsetenv("DUSKMERE_STANDIN_FAST");
 }
 
