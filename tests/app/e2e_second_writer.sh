@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 in_xvfb "$@"
 launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
 new_workspace
-clean_more='[ -n "${first:-}" ] && kill -KILL "$first" 2>/dev/null'
+clean_more='if [ -n "${first:-}" ]; then kill -KILL "$first" 2>/dev/null || true; fi'
 
 snapshot() { (cd "$ws" && find . -path ./launcher-process.log -prune -o -type f -print0 | sort -z | xargs -0 sha256sum); }
 
@@ -33,7 +33,7 @@ pid=""
 echo "== an editor's binding survives the first launcher's save"
 pid=$first
 wid=$(wait_window 20 --name '^Duskmere$') || fail "the first window went away"
-xdotool windowactivate --sync "$wid" 2>/dev/null || true
+xdotool windowfocus --sync "$wid"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 WX=$X WY=$Y
 mkdir -p "$ws/build-release"
@@ -43,7 +43,7 @@ wait_text CONTENT "Move forward" 20 2-controls
 click_text CONTENT "Move forward" 302 0 # its key button, now waiting for a key
 xdotool key i
 sleep 0.3
-click_text FOOTER "Save settings"
+click_text BOTTOM "Save settings"
 wait_text FOOTER "Settings saved" 30 3-saved
 grep -qx 'circle = rightx+' "$ws/build-release/input.ini" || fail "the editor's binding was reverted: $(cat "$ws/build-release/input.ini")"
 grep -Eq '^up = I(, Up)?$' "$ws/build-release/keybinds.ini" || fail "the player's key was not saved"
