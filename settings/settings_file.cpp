@@ -528,7 +528,12 @@ Settings merge(Settings const& base, Settings const& mine, Settings const& their
 Settings saveMerged(fs::path const& workspace, Settings const& base, Settings const& mine) {
     if (auto const invalid = invalidSetting(mine); !invalid.empty())
         throw std::invalid_argument("Cannot save settings: " + invalid + ".");
-    Settings const merged = merge(base, mine, load(workspace));
+    // What the file says, over the base: a key the file lacks was changed by
+    // no one, and game.toml is the workspace's, not another writer's.
+    Settings theirs = base;
+    auto const path = settingsPath(workspace);
+    if (fs::exists(path)) overlay(theirs, parse(path));
+    Settings const merged = merge(base, mine, theirs);
     save(workspace, merged);
     return merged;
 }

@@ -40,8 +40,8 @@ void save(std::filesystem::path const& workspace, Settings const& settings);
 // theirs, so a save never puts back a value it did not change.
 Settings merge(Settings const& base, Settings const& mine, Settings const& theirs);
 
-// Loads what the file holds now, merges, saves the result as save does and
-// returns it: the record as the file now holds it.
+// Reads what the file holds now (over base, for keys it lacks), merges, saves
+// the result as save does and returns it: the record as the file now holds it.
 Settings saveMerged(std::filesystem::path const& workspace, Settings const& base, Settings const& mine);
 
 namespace settings_detail {
