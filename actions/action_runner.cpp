@@ -33,21 +33,54 @@ std::string listed(std::vector<char const*> const& names) {
 // the action, so later stores keep their previous files. Files written before
 // it stay written, and the message names them: a player whose disk filled up
 // half way learns which of their changes are on disk.
-void saveStores(std::filesystem::path const& workspace, Settings const& settings, Bindings const& bindings,
-                Keyboard const& keyboard, Cheats const& cheats) {
+// With a base, each store is merged with what its file holds now before it
+// is written, and the result (what the files hold) goes to files.
+void saveStores(std::filesystem::path const& workspace, Stores const& stores, Stores const* base,
+                std::optional<Stores>& files) {
     std::vector<char const*> saved;
+    Stores written = stores;
     try {
-        save(workspace, settings);
+        if (base) {
+            written.settings = saveMerged(workspace, base->settings, stores.settings);
+            saved.push_back("settings.toml");
+            written.bindings = saveMerged(workspace, base->bindings, stores.bindings);
+            saved.push_back("input.ini");
+            written.keyboard = saveMerged(workspace, base->keyboard, stores.keyboard);
+            saved.push_back("keybinds.ini");
+            written.cheats = saveMerged(workspace, base->cheats, stores.cheats);
+            files = std::move(written);
+            return;
+        }
+        save(workspace, stores.settings);
         saved.push_back("settings.toml");
-        saveBindings(workspace, bindings);
+        saveBindings(workspace, stores.bindings);
         saved.push_back("input.ini");
-        saveKeyboard(workspace, keyboard);
+        saveKeyboard(workspace, stores.keyboard);
         saved.push_back("keybinds.ini");
-        saveCheats(workspace, cheats);
+        saveCheats(workspace, stores.cheats);
     } catch (std::exception const& error) {
         if (saved.empty()) throw;
         throw std::runtime_error("Saved " + listed(saved) + ". " + error.what());
     }
+}
+
+// The game may rewrite its files while it runs (a binding changed in its own
+// menu); the launcher then shows what they hold. Files it cannot read now keep
+// what was saved: the next start reports them.
+Stores reloadAfterGame(std::filesystem::path const& workspace, Stores saved) {
+    try {
+        saved.settings = load(workspace);
+    } catch (std::exception const&) {}
+    try {
+        saved.bindings = loadBindings(workspace);
+    } catch (std::exception const&) {}
+    try {
+        saved.keyboard = loadKeyboard(workspace);
+    } catch (std::exception const&) {}
+    try {
+        if (!saved.cheats.loadFailed) saved.cheats = loadCheats(workspace);
+    } catch (std::exception const&) {}
+    return saved;
 }
 
 bool anyActiveCheat(Cheats const& cheats) {
@@ -68,7 +101,8 @@ ActionRunner::~ActionRunner() {
 }
 
 void ActionRunner::start(std::string const& action, Settings const& settings, Bindings const& bindings,
-                         Keyboard const& keyboard, Cheats const& cheats, std::vector<std::string> arguments) {
+                         Keyboard const& keyboard, Cheats const& cheats, std::vector<std::string> arguments,
+                         Stores const* base) {
     if (worker.joinable()) worker.join();
     control.reset();
     {
@@ -84,10 +118,8 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
         ActionRunner* runner;
         std::string action;
         std::vector<std::string> arguments;
-        Settings settings;
-        Bindings bindings;
-        Keyboard keyboard;
-        Cheats cheats;
+        Stores stores;
+        std::optional<Stores> base;
 
         void operator()() const {
             // SIGTERM and SIGINT are the frame loop's: SDL turns them into a
@@ -100,15 +132,16 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
             pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
 
             Result result;
+            std::optional<Stores> files;
             try {
-                result = runner->perform(action, arguments, settings, bindings, keyboard, cheats);
+                result = runner->perform(action, arguments, stores, base ? &*base : nullptr, files);
             } catch (std::exception const& error) {
                 result = Result{-1, error.what()};
             } catch (...) {
                 // The frame loop shows "Action failed" for an empty message.
                 result = Result{-1, {}};
             }
-            runner->finish(std::move(result));
+            runner->finish(std::move(result), std::move(files));
             runner->notify();
             // SDL keeps per-thread state (its error text) that it frees by
             // itself only on threads it created.
@@ -117,7 +150,10 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
     };
 
     try {
-        worker = std::thread(Task{this, action, std::move(arguments), settings, bindings, keyboard, cheats});
+        std::optional<Stores> baseCopy;
+        if (base) baseCopy = *base;
+        worker = std::thread(Task{this, action, std::move(arguments), Stores{settings, bindings, keyboard, cheats},
+                                  std::move(baseCopy)});
     } catch (std::exception const& error) {
         // No worker will ever report: deliver the failure now, or the
         // launcher would stay busy for good.
@@ -137,8 +173,9 @@ bool ActionRunner::cancel() {
     return true;
 }
 
-void ActionRunner::finish(Result result) {
+void ActionRunner::finish(Result result, std::optional<Stores> filesNow) {
     std::lock_guard lock(mutex);
+    files = std::move(filesNow);
     status = result.status;
     message = std::move(result.message);
     saved = result.saved;
@@ -154,6 +191,8 @@ std::optional<ActionRunner::Completion> ActionRunner::takeCompletion() {
     Completion completion{currentAction, status, message};
     completion.saved = saved;
     completion.buildReady = buildReady;
+    completion.files = std::move(files);
+    files.reset();
     return completion;
 }
 
@@ -170,6 +209,12 @@ bool ActionRunner::isBusy() const {
 Result ActionRunner::perform(std::string const& action, std::vector<std::string> const& arguments,
                              Settings const& settings, Bindings const& bindings, Keyboard const& keyboard,
                              Cheats const& cheats) const {
+    std::optional<Stores> ignored;
+    return perform(action, arguments, Stores{settings, bindings, keyboard, cheats}, nullptr, ignored);
+}
+
+Result ActionRunner::perform(std::string const& action, std::vector<std::string> const& arguments, Stores const& stores,
+                             Stores const* base, std::optional<Stores>& filesNow) const {
     if (action == "setup") {
         std::vector<std::string> command{python, backend, "--workspace", workspace};
         command.insert(command.end(), arguments.begin(), arguments.end());
@@ -188,16 +233,19 @@ Result ActionRunner::perform(std::string const& action, std::vector<std::string>
             refused.buildReady = false;
             return refused;
         }
-        saveStores(workspacePath, settings, bindings, keyboard, cheats);
+        saveStores(workspacePath, stores, base, filesNow);
+        // The game runs with what was written, which a merge may have changed.
+        Stores const& written = filesNow ? *filesNow : stores;
         std::vector<std::string> const command{(workspacePath / "build-release" / "DuskmereGame").string(),
                                                "--no-launcher", "--game", (workspacePath / "game.toml").string()};
-        std::string const cheatFile = anyActiveCheat(cheats) ? activeCheatsPath : "";
-        Result result = run(command, workspace, &settings, cheatFile);
+        std::string const cheatFile = anyActiveCheat(written.cheats) ? activeCheatsPath : "";
+        Result result = run(command, workspace, &written.settings, cheatFile);
+        if (filesNow) filesNow = reloadAfterGame(workspacePath, std::move(*filesNow));
         result.saved = true;
         return result;
     }
 
-    saveStores(workspacePath, settings, bindings, keyboard, cheats);
+    saveStores(workspacePath, stores, base, filesNow);
     Result result{0, "Settings saved"};
     result.saved = true;
     return result;

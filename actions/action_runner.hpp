@@ -3,6 +3,7 @@
 // frame loop never blocks. The frame loop starts an action with copies of
 // the stores, reads whether one is running and takes its result exactly once.
 #include "actions/process.hpp"
+#include "actions/stores.hpp"
 #include "cheats/catalogue.hpp"
 #include "input/bindings.hpp"
 #include "input/keyboard.hpp"
@@ -31,6 +32,9 @@ public:
         std::string message;
         bool saved = false;             // the stores were written
         std::optional<bool> buildReady; // readiness as the action found it
+        // The stores as their files held them when the action ended (after a
+        // merged save, and after the game exited); empty when unknown.
+        std::optional<Stores> files;
     };
 
     ActionRunner(std::string python, std::string backend, std::string workspace);
@@ -41,8 +45,12 @@ public:
 
     // Copies the stores and returns at once. Must not be called while busy:
     // it would wait for the running action, whose result is then lost.
+    // With base (the stores as this launcher loaded or last saved them), the
+    // saves merge with what the files hold now (see Stores' saveMerged) and the
+    // completion carries what the files hold afterwards; without it, the copies
+    // are written as they are.
     void start(std::string const& action, Settings const& settings, Bindings const& bindings, Keyboard const& keyboard,
-               Cheats const& cheats, std::vector<std::string> arguments);
+               Cheats const& cheats, std::vector<std::string> arguments, Stores const* base = nullptr);
 
     // The finished action's result the first time it is asked, else nothing.
     std::optional<Completion> takeCompletion();
@@ -67,13 +75,17 @@ public:
     // Runs on the worker: "setup", "play", or any other name for "save".
     Result perform(std::string const& action, std::vector<std::string> const& arguments, Settings const& settings,
                    Bindings const& bindings, Keyboard const& keyboard, Cheats const& cheats) const;
+    // The same, merging the saves against base when given and setting
+    // filesNow to what the files hold when the action ends.
+    Result perform(std::string const& action, std::vector<std::string> const& arguments, Stores const& stores,
+                   Stores const* base, std::optional<Stores>& filesNow) const;
 
     std::string const python;
     std::string const backend;
     std::string const workspace;
     std::filesystem::path const workspacePath;
 
-    // Guards the seven members below; no other lock is ever taken under it.
+    // Guards the eight members below; no other lock is ever taken under it.
     mutable std::mutex mutex;
     bool busy = false;
     bool finished = false;
@@ -82,12 +94,13 @@ public:
     std::string message;
     bool saved = false;
     std::optional<bool> buildReady;
+    std::optional<Stores> files;
 
     // Touched by the frame-loop thread only.
     std::thread worker;
 
 private:
-    void finish(Result result);
+    void finish(Result result, std::optional<Stores> filesNow = std::nullopt);
     void notify() const;
 
     // Shared with the worker; thread-safe by itself.

@@ -31,6 +31,8 @@ void Launcher::adopt(StartupState const& startup) {
     state.buildReady = startup.buildReady;
     state.page = startup.page;
     state.dirty = false;
+    otherLauncher = startup.otherLauncher;
+    base = stores;
 }
 
 void Launcher::beginFrame() {
@@ -138,6 +140,7 @@ void Launcher::collectCompletion() {
     bool const closeNow = closeAfterSave && ok && !changedDuringAction;
     changedDuringAction = false;
     if (completion->buildReady) state.buildReady = *completion->buildReady;
+    if (completion->files) adoptFiles(*completion->files);
     state.notice = completion->message;
     if (state.notice.empty()) state.notice = ok ? "Done" : "Action failed";
     if (!ok && setup) state.notice += "\nSetup details: " + workspace + "/launcher-actions.log";
@@ -147,6 +150,14 @@ void Launcher::collectCompletion() {
         closeAfterCancel = false;
         closeIfSaved();
     }
+}
+
+void Launcher::adoptFiles(Stores const& files) {
+    // Edits made while the action ran are not in what it wrote: they stay,
+    // merged over what the files hold, and everything else shows the files.
+    stores = merge(sent, stores, files);
+    base = files;
+    sent = Stores{};
 }
 
 void Launcher::importChosenCheatFile() {
@@ -166,12 +177,13 @@ void Launcher::importChosenCheatFile() {
 void Launcher::startAction(std::string const& action, std::vector<std::string> arguments) {
     // Starting over a running action would wait for it on this thread and
     // lose its result; the controls are disabled then, this is the backstop.
-    if (runner.isBusy()) return;
+    if (runner.isBusy() || otherLauncher) return;
     if (action == "setup") {
         progress.restart();
         if (ImGui::GetCurrentContext() != nullptr) setupStartedAt = ImGui::GetTime();
     }
-    runner.start(action, stores.settings, stores.bindings, stores.keyboard, stores.cheats, std::move(arguments));
+    sent = stores;
+    runner.start(action, stores.settings, stores.bindings, stores.keyboard, stores.cheats, std::move(arguments), &base);
 }
 
 std::string Launcher::busyLabel() const {
@@ -220,7 +232,11 @@ void Launcher::drawPage() {
         drawCheatsPage(context, stores.cheats, form, window, workspace, state.notice, changed);
         break;
     case 5:
+        // A setup rewrites the build; in a workspace another launcher owns
+        // it would change the files under that one.
+        ImGui::BeginDisabled(otherLauncher);
         if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));
+        ImGui::EndDisabled();
         break;
     default:
         break;

@@ -31,8 +31,14 @@ public:
     SetupForm form;
     KeyCapture capture;
     bool closeAfterSave = false;
+    // The stores as this launcher loaded or last saved them: a save merges
+    // the player's changes since then into what the files hold now.
+    Stores base;
+    // Another launcher owns the workspace: nothing starts that could write.
+    bool otherLauncher = false;
 
-    // Takes the start-up results: notice, flags and the first page.
+    // Takes the start-up results: notice, flags and the first page; the
+    // stores as they are now become the base of the next save.
     void adopt(StartupState const& startup);
 
     // Step 1 of a frame.
@@ -86,6 +92,7 @@ private:
     void drawCancelSetupQuestion();
     void markChanged(bool changed);
     void collectCompletion();
+    void adoptFiles(Stores const& files);
     void importChosenCheatFile();
     // The pad's own buttons: shoulders for the pages, Start to play, B to
     // cancel a key capture.
@@ -111,6 +118,7 @@ private:
     int pageShown = -1;               // the page the content area showed last frame
     bool padPickedUp = false;         // the pad's first input, with no control focused
     bool changedDuringAction = false; // an edit the running action's copy lacks
+    Stores sent;                      // the copy the running action received
 };
 
 inline constexpr char const* unsavedChangesTitle = "Unsaved changes";

@@ -2,6 +2,7 @@
 #include "actions/action_runner.hpp"
 #include "actions/readiness.hpp"
 #include "actions/setup_progress.hpp"
+#include "actions/workspace_lock.hpp"
 #include "artwork.hpp"
 #include "command_line.hpp"
 #include "display_mode.hpp"
@@ -172,11 +173,14 @@ int main(int argc, char** argv) {
         // the OpenGL context is current.
         launcher::Artwork cover;
         launcher::Stores stores;
+        // Held until the launcher ends; the kernel drops it if it dies.
+        launcher::WorkspaceLock const workspaceLock(workspace);
         // The cover's file is the one coverDecode read; get() throws what
         // decoding threw, which start-up loading turns into the notice.
         launcher::StartupState const startup = launcher::loadWorkspace(
             workspace, stores, [&] { return readyCheck.get(); },
-            [&](std::filesystem::path const&) { cover.upload(*coverDecode.get()); });
+            [&](std::filesystem::path const&) { cover.upload(*coverDecode.get()); },
+            workspaceLock.state() == launcher::WorkspaceLock::State::otherHolder);
 
         launcher::ActionRunner runner(commandLine.python, commandLine.backend, workspace);
         // The runner's worker wakes the sleeping loop through SDL's queue.

@@ -1,5 +1,6 @@
 #include "startup.hpp"
 
+#include "actions/workspace_lock.hpp"
 #include "input/line_files.hpp"
 #include "settings/settings_file.hpp"
 
@@ -18,13 +19,17 @@ void addLine(std::string& notice, std::string const& text) {
 
 StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& stores,
                            std::function<bool()> const& buildReady,
-                           std::function<void(std::filesystem::path const&)> const& loadCover) {
+                           std::function<void(std::filesystem::path const&)> const& loadCover, bool otherLauncher) {
     StartupState state;
+    state.otherLauncher = otherLauncher;
     // A save that a kill or a power cut interrupted leaves its temporary file;
-    // once the file it was to replace has loaded whole, it can go.
-    auto const loadedWhole = [&](char const* file) { binding_detail::removeInterruptedWrite(workspace / file); };
+    // once the file it was to replace has loaded whole, it can go. Not while
+    // another launcher owns the workspace: that file may be its save in flight.
+    auto const loadedWhole = [&](char const* file) {
+        if (!otherLauncher) binding_detail::removeInterruptedWrite(workspace / file);
+    };
     try {
-        state.notice = setAsideCorruptSettings(workspace);
+        if (!otherLauncher) state.notice = setAsideCorruptSettings(workspace);
         stores.settings = load(workspace);
         loadedWhole("build-release/settings.toml");
         stores.bindings = loadBindings(workspace);
@@ -50,6 +55,13 @@ StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& store
         stores.cheats = Cheats{};
         stores.cheats.loadFailed = true;
         addLine(state.notice, std::string(cheatsFailedNotice) + e.what());
+    }
+
+    if (otherLauncher) {
+        state.preferencesLoaded = false;
+        std::string const rest = std::move(state.notice);
+        state.notice = workspaceBusyNotice;
+        if (!rest.empty()) addLine(state.notice, rest);
     }
 
     state.buildReady = buildReady();

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <new>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -347,7 +350,25 @@ Cheats importCheats(fs::path const& path) {
     return cheats;
 }
 
-void saveCheats(fs::path const& workspace, Cheats const& cheats) {
+namespace {
+
+// The catalogue is the file it came from: whether it was imported, and its text.
+bool sameCatalogue(Cheats const& a, Cheats const& b) { return a.imported == b.imported && a.text == b.text; }
+
+// The choice line of each ticked usable cheat, by name: what cheats_enabled.txt
+// holds for it, and so what a merge compares.
+std::map<std::string, std::string> choiceLines(Cheats const& cheats) {
+    std::map<std::string, std::string> lines;
+    for (auto const& entry : cheats.entries) {
+        if (!entry.enabled || !entry.reason.empty()) continue;
+        lines.emplace(entry.name, entry.valueKind == 0 ? entry.name : entry.name + '\t' + std::to_string(entry.value));
+    }
+    return lines;
+}
+
+// writeCatalogue: false leaves build-release/cheats.cht as it is, since only
+// the launcher that imported or cleared a catalogue may replace or remove it.
+void writeCheatFiles(fs::path const& workspace, Cheats const& cheats, bool writeCatalogue) {
     if (cheats.loadFailed) {
         cheat_detail::removeFile(workspace / activeCheatsPath);
         return;
@@ -362,9 +383,9 @@ void saveCheats(fs::path const& workspace, Cheats const& cheats) {
         appendActiveSection(active, text.substr(entry.start, entry.end - entry.start), entry);
     }
 
-    if (cheats.imported)
+    if (writeCatalogue && cheats.imported)
         binding_detail::writeText(workspace / importedCopy, cheats.text);
-    else
+    else if (writeCatalogue)
         cheat_detail::removeFile(workspace / importedCopy);
 
     if (choices.empty())
@@ -376,6 +397,43 @@ void saveCheats(fs::path const& workspace, Cheats const& cheats) {
         cheat_detail::removeFile(workspace / activeCheatsPath);
     else
         binding_detail::writeText(workspace / activeCheatsPath, active);
+}
+
+} // namespace
+
+void saveCheats(fs::path const& workspace, Cheats const& cheats) { writeCheatFiles(workspace, cheats, true); }
+
+Cheats merge(Cheats const& base, Cheats const& mine, Cheats const& theirs) {
+    // An import or "Use built-in cheats" here replaces the whole catalogue,
+    // choices included: the player chose afresh on it.
+    if (!sameCatalogue(base, mine) || mine.loadFailed) return mine;
+    auto const baseLines = choiceLines(base);
+    auto const mineLines = choiceLines(mine);
+    auto const theirLines = choiceLines(theirs);
+    auto const find = [](std::map<std::string, std::string> const& lines, std::string const& name) {
+        auto const found = lines.find(name);
+        return found == lines.end() ? std::optional<std::string>() : std::optional<std::string>(found->second);
+    };
+    std::vector<std::string> merged;
+    std::set<std::string> names;
+    for (auto const* lines : {&baseLines, &mineLines, &theirLines})
+        for (auto const& [name, line] : *lines) names.insert(name);
+    for (auto const& name : names) {
+        auto const mineLine = find(mineLines, name);
+        auto const chosen = mineLine != find(baseLines, name) ? mineLine : find(theirLines, name);
+        if (chosen) merged.push_back(*chosen);
+    }
+    Cheats result = theirs;
+    for (auto& entry : result.entries) entry.enabled = false;
+    cheat_detail::applyChoices(result, merged);
+    return result;
+}
+
+Cheats saveMerged(fs::path const& workspace, Cheats const& base, Cheats const& mine) {
+    bool const ownCatalogue = !sameCatalogue(base, mine) || mine.loadFailed;
+    Cheats merged = ownCatalogue ? mine : merge(base, mine, loadCheats(workspace));
+    writeCheatFiles(workspace, merged, ownCatalogue);
+    return merged;
 }
 
 } // namespace launcher

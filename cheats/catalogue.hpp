@@ -90,4 +90,18 @@ Cheats importCheats(std::filesystem::path const& path);
 // that file; the files before it stay written.
 void saveCheats(std::filesystem::path const& workspace, Cheats const& cheats);
 
+// A second writer (another launcher, an editor) may change the cheat files
+// while this launcher runs. base is the catalogue as this launcher loaded or
+// last saved it, mine as it is now, theirs what the files hold now. When the
+// player imported or chose the built-in cheats here, mine is the result.
+// Otherwise the catalogue is theirs, and per cheat name the choice the player
+// changed here (ticked, unticked, another value) wins over theirs.
+Cheats merge(Cheats const& base, Cheats const& mine, Cheats const& theirs);
+
+// Merges with what the files hold now and saves the result as saveCheats does,
+// except that build-release/cheats.cht is written or removed only when this
+// launcher imported or cleared the catalogue: a launcher that loaded before
+// another one imported never deletes that import. Returns the result.
+Cheats saveMerged(std::filesystem::path const& workspace, Cheats const& base, Cheats const& mine);
+
 } // namespace launcher

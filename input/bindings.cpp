@@ -153,4 +153,17 @@ void saveBindings(std::filesystem::path const& workspace, Bindings const& bindin
     binding_detail::writeLines(path, fileLines);
 }
 
+Bindings merge(Bindings const& base, Bindings const& mine, Bindings const& theirs) {
+    Bindings result = theirs;
+    for (std::size_t slot = 0; slot < result.buttons.size(); ++slot)
+        if (mine.buttons[slot] != base.buttons[slot]) result.buttons[slot] = mine.buttons[slot];
+    return result;
+}
+
+Bindings saveMerged(std::filesystem::path const& workspace, Bindings const& base, Bindings const& mine) {
+    Bindings const merged = merge(base, mine, loadBindings(workspace));
+    saveBindings(workspace, merged);
+    return merged;
+}
+
 } // namespace launcher

@@ -73,6 +73,14 @@ Bindings loadBindings(std::filesystem::path const& workspace);
 // anything when a value could not be read back (line break, ';' or '#').
 void saveBindings(std::filesystem::path const& workspace, Bindings const& bindings);
 
+// Per slot: a slot the player changed in this launcher (mine differs from
+// base, what this launcher loaded or last saved) keeps mine; every other slot
+// takes theirs, what the file holds now. Another writer's binding is never put back.
+Bindings merge(Bindings const& base, Bindings const& mine, Bindings const& theirs);
+
+// Merges with what the file holds now, saves the result and returns it.
+Bindings saveMerged(std::filesystem::path const& workspace, Bindings const& base, Bindings const& mine);
+
 namespace binding_detail {
 
 // The section in effect after `line`, given the one in effect before it.

@@ -224,4 +224,19 @@ void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboa
     binding_detail::writeLines(path, fileLines);
 }
 
+Keyboard merge(Keyboard const& base, Keyboard const& mine, Keyboard const& theirs) {
+    Keyboard result = theirs;
+    for (std::size_t action = 0; action < actionCount; ++action)
+        if (!(mine.keys[action] == base.keys[action])) result.keys[action] = mine.keys[action];
+    for (std::size_t button = 0; button < result.mouse.size(); ++button)
+        if (mine.mouse[button] != base.mouse[button]) result.mouse[button] = mine.mouse[button];
+    return result;
+}
+
+Keyboard saveMerged(std::filesystem::path const& workspace, Keyboard const& base, Keyboard const& mine) {
+    Keyboard const merged = merge(base, mine, loadKeyboard(workspace));
+    saveKeyboard(workspace, merged);
+    return merged;
+}
+
 } // namespace launcher

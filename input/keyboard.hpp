@@ -83,6 +83,14 @@ Keyboard loadKeyboard(std::filesystem::path const& workspace);
 // "Invalid mouse binding: <value>" for a mouse value that names no control.
 void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboard);
 
+// Per action and per mouse button: what the player changed in this launcher
+// (mine differs from base, what it loaded or last saved) wins; everything
+// else takes theirs, what the file holds now.
+Keyboard merge(Keyboard const& base, Keyboard const& mine, Keyboard const& theirs);
+
+// Merges with what the file holds now, saves the result and returns it.
+Keyboard saveMerged(std::filesystem::path const& workspace, Keyboard const& base, Keyboard const& mine);
+
 namespace keyboard_detail {
 
 // Equal after ASCII lower-casing.

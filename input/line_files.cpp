@@ -91,11 +91,39 @@ void syncDirectory(std::filesystem::path const& dir) {
     ::close(fd);
 }
 
+// Where a write of the path lands: the path itself, or, when it is a symbolic
+// link (settings kept in a synced folder), the file the chain of links ends
+// at. 0, or the error that keeps the chain from ending (ELOOP for a cycle).
+int linkTarget(std::filesystem::path const& path, std::filesystem::path& target) {
+    target = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(info.st_mode)) return 0;
+        std::string buffer(4096, '\0');
+        ssize_t const length = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (length < 0) return errno;
+        if (static_cast<std::size_t>(length) == buffer.size()) return ENAMETOOLONG;
+        buffer.resize(static_cast<std::size_t>(length));
+        std::filesystem::path const next(buffer);
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return ELOOP;
+}
+
 } // namespace
 
-void writeText(std::filesystem::path const& path, std::string const& text) {
+void writeText(std::filesystem::path const& given, std::string const& text) {
+    // A link is written through: the file it points to is replaced in its own
+    // folder, and the link stays. Renaming over the link instead would turn it
+    // into a plain file and silently cut the player's store off from where
+    // they keep it. Folders are made only for a path that is not a link; a
+    // link into a folder that is gone fails as a write.
+    std::filesystem::path path;
+    if (int const error = linkTarget(given, path); error != 0) fail("Cannot write", given, error);
+    bool const throughLink = path != given;
     auto const parent = path.parent_path();
-    if (!parent.empty()) {
+    if (!parent.empty() && !throughLink) {
         if (int const error = makeDirectories(parent); error != 0) fail("Cannot write", path, error);
     }
     auto tmp = path;
@@ -105,12 +133,12 @@ void writeText(std::filesystem::path const& path, std::string const& text) {
     auto abandon = [&](char const* what, int error) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
-        fail(what, path, error);
+        fail(what, given, error);
     };
     // Whatever an interrupted save left under the temporary name goes first,
     // by its name: truncating through it would write into any file that the
     // name is a link to. The write then goes into a new file of its own.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail("Cannot write", path, errno);
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail("Cannot write", given, errno);
     int const fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) abandon("Cannot write", errno);
     int error = writeAll(fd, text);

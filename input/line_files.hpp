@@ -30,6 +30,8 @@ void writeLines(std::filesystem::path const& path, std::vector<std::string> cons
 // when the rename fails; either way the old file is still in place and the
 // temporary one is gone. A failed sync of the directory after the rename is
 // not reported: the new file is in place by then.
+// A path that is a symbolic link is written through: the file at the end of
+// the links is replaced the same way in its own folder and the link stays.
 void writeText(std::filesystem::path const& path, std::string const& text);
 
 // A write interrupted before its rename (a kill, a power cut) leaves

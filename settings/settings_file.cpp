@@ -499,6 +499,46 @@ void save(fs::path const& workspace, Settings const& s) {
 
     auto const path = settingsPath(workspace);
     toml::value document = fs::exists(path) ? parse(path) : toml::value(toml::table{});
+    settings_detail::assign(document, s);
+    binding_detail::writeText(path, settings_detail::formatDocument(document));
+}
+
+Settings merge(Settings const& base, Settings const& mine, Settings const& theirs) {
+    // Compared key by key as the file holds them, so that a value is one key
+    // of the file: the wide ratio and the 4:3 switch merge apart, as an
+    // editor may change either.
+    toml::value baseKeys(toml::table{}), mineKeys(toml::table{}), theirKeys(toml::table{});
+    settings_detail::assign(baseKeys, base);
+    settings_detail::assign(mineKeys, mine);
+    settings_detail::assign(theirKeys, theirs);
+    toml::value merged(toml::table{});
+    for (auto const& [name, table] : mineKeys.as_table()) {
+        auto& out = merged[name];
+        out = toml::table{};
+        for (auto const& [key, value] : table.as_table()) {
+            bool const changedHere = !(value == baseKeys.at(name).at(key));
+            out[key] = changedHere ? value : theirKeys.at(name).at(key);
+        }
+    }
+    Settings result = mine;
+    overlay(result, merged);
+    return result;
+}
+
+Settings saveMerged(fs::path const& workspace, Settings const& base, Settings const& mine) {
+    if (auto const invalid = invalidSetting(mine); !invalid.empty())
+        throw std::invalid_argument("Cannot save settings: " + invalid + ".");
+    // What the file says, over the base: a key the file lacks was changed by
+    // no one, and game.toml is the workspace's, not another writer's.
+    Settings theirs = base;
+    auto const path = settingsPath(workspace);
+    if (fs::exists(path)) overlay(theirs, parse(path));
+    Settings const merged = merge(base, mine, theirs);
+    save(workspace, merged);
+    return merged;
+}
+
+void settings_detail::assign(toml::value& document, Settings const& s) {
     for (char const* name : {"video", "audio", "launcher", "post_processing"}) {
         if (!document.contains(name)) document[name] = toml::table{};
     }
@@ -541,8 +581,6 @@ void save(fs::path const& workspace, Settings const& s) {
     post["enabled"] = s.postFx.enabled;
     post["fxaa"] = s.postFx.fxaa;
     for (auto const& field : postFxFields) post[field.name] = static_cast<double>(s.postFx.*field.member);
-
-    binding_detail::writeText(path, settings_detail::formatDocument(document));
 }
 
 } // namespace launcher

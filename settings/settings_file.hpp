@@ -33,6 +33,17 @@ std::string setAsideCorruptSettings(std::filesystem::path const& workspace);
 // launcher's keys of build-release/settings.toml atomically.
 void save(std::filesystem::path const& workspace, Settings const& settings);
 
+// Another program may write the file while the launcher runs (an editor, the
+// game, a second launcher). base is the record as this launcher loaded or last
+// saved it, mine the record now, theirs what the file holds now: a value the
+// player changed here (mine differs from base) wins, every other value is
+// theirs, so a save never puts back a value it did not change.
+Settings merge(Settings const& base, Settings const& mine, Settings const& theirs);
+
+// Reads what the file holds now (over base, for keys it lacks), merges, saves
+// the result as save does and returns it: the record as the file now holds it.
+Settings saveMerged(std::filesystem::path const& workspace, Settings const& base, Settings const& mine);
+
 namespace settings_detail {
 
 // Both files are a few kilobytes as the launcher and the release write them.
@@ -55,6 +66,10 @@ Nesting nesting(std::string_view text, std::size_t limit);
 // What parse does with the text of a file: refuses text that is not UTF-8 or
 // nests too deeply with toml::syntax_error naming the document, then parses.
 toml::value parseText(std::string text, std::string const& name);
+
+// Sets every key the launcher owns in the document from the record, creating
+// the four tables when missing; every other key stays.
+void assign(toml::value& document, Settings const& settings);
 
 // The text save writes for a document: toml11's writer at its defaults, each
 // top-level table under its own header, keys in order, one final newline.

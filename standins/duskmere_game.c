@@ -10,6 +10,9 @@
  * Test switches, read from the environment:
  *   DUSKMERE_STANDIN_GAME_EXIT=N     exit with status N after reporting
  *   DUSKMERE_STANDIN_GAME_SECONDS=N  stay running N seconds first
+ *   DUSKMERE_STANDIN_GAME_INPUT=TEXT append TEXT to build-release/input.ini
+ *                                    while running, as the game's own menu
+ *                                    changes a binding
  */
 #define _POSIX_C_SOURCE 200809L
 #include "cheats/cheats.h"
@@ -174,6 +177,11 @@ int main(int argc, char** argv) {
     if (file) fclose(file);
     fflush(stdout);
 
+    const char* input = getenv("DUSKMERE_STANDIN_GAME_INPUT");
+    if (input && *input) {
+        FILE* bindings = fopen("build-release/input.ini", "a");
+        if (!bindings || fputs(input, bindings) < 0 || fclose(bindings) != 0) return usage("cannot change input.ini");
+    }
     const char* seconds = getenv("DUSKMERE_STANDIN_GAME_SECONDS");
     if (seconds && *seconds) {
         struct timespec t = {atoi(seconds), 0};

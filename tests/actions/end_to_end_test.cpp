@@ -3,6 +3,7 @@
 #include "actions/action_runner.hpp"
 #include "actions/readiness.hpp"
 #include "actions/setup_progress.hpp"
+#include "input/line_files.hpp"
 
 #include "temp_dir.hpp"
 
@@ -91,6 +92,28 @@ TEST(EndToEnd, SetupThenPlayWithTheStandIns) {
     EXPECT_NE(report.find("env DUSKMERE_CHEATS_FILE=build-release/cheats_active.cht\n"), std::string::npos);
     EXPECT_NE(report.find("env DUSKMERE_VOLUME=100\n"), std::string::npos);
     EXPECT_NE(readFile(log).find("stand-in game report"), std::string::npos) << "the game's output is in the log";
+
+    // Played again with what was loaded as the base: an editor changed the
+    // volume before, and the game rebinds Circle while it runs. Neither is
+    // reverted, the player's own change is saved, and the completion carries
+    // what the files hold once the game has exited.
+    launcher::Stores const base = launcher::loadStores(ws);
+    launcher::Stores mine = base;
+    mine.bindings.buttons[4] = "y"; // Cross, changed by the player
+    std::string toml = readFile(ws / "build-release" / "settings.toml");
+    toml.replace(toml.find("volume = 100"), 12, "volume = 15");
+    launcher::binding_detail::writeText(ws / "build-release" / "settings.toml", toml);
+    SDL_setenv_unsafe("DUSKMERE_STANDIN_GAME_INPUT", "[mapping]\ncircle = rightx+\n", 1);
+    runner.start("play", mine.settings, mine.bindings, mine.keyboard, mine.cheats, {}, &base);
+    completion = complete(runner);
+    SDL_unsetenv_unsafe("DUSKMERE_STANDIN_GAME_INPUT");
+    EXPECT_EQ(completion.status, 0) << completion.message;
+    EXPECT_NE(readFile(ws / "standin-game-report.txt").find("env DUSKMERE_VOLUME=15\n"), std::string::npos);
+    ASSERT_TRUE(completion.files);
+    EXPECT_EQ(completion.files->settings.volume, 15);
+    EXPECT_EQ(completion.files->bindings.buttons[4], "y");
+    EXPECT_EQ(completion.files->bindings.buttons[5], "rightx+");
+    EXPECT_EQ(completion.files->bindings, launcher::loadBindings(ws));
 
     SDL_unsetenv_unsafe("DUSKMERE_STANDIN_FAST");
 }

@@ -1,6 +1,7 @@
 // Start-up loading against real workspaces: each failure alone and together,
 // the notice line by line, the lock on the preferences and the first page.
 #include "actions/readiness.hpp"
+#include "actions/workspace_lock.hpp"
 #include "app/artwork.hpp"
 #include "app/startup.hpp"
 #include "tests/support/test_files.hpp"
@@ -475,4 +476,30 @@ TEST(Startup, DeeplyNestedSettingsAreCorrupt) {
             EXPECT_TRUE(kept) << "the player's file is kept, set aside";
         }
     }
+}
+
+// Another launcher owns the workspace: the stores are shown as the files hold
+// them, the preferences stay locked, and nothing in the workspace changes, not
+// even the tidying a start does (a corrupt settings file moved aside, the
+// temporary file of a save, which may be the other launcher's in flight).
+TEST(Startup, InAWorkspaceAnotherLauncherHoldsNothingIsWritten) {
+    TempDir ws;
+    goodWorkspace(ws.path);
+    put(ws.path / "build-release/input.ini", "[mapping]\ncross = y\n");
+    put(ws.path / "build-release/input.ini.tmp", "[mapping]\ncross = b\n");
+    launcher::Stores stores;
+    auto const state = launcher::loadWorkspace(
+        ws.path, stores, [] { return true; }, decodeCover, true);
+    EXPECT_TRUE(state.otherLauncher);
+    EXPECT_FALSE(state.preferencesLoaded);
+    EXPECT_EQ(state.notice, launcher::workspaceBusyNotice);
+    EXPECT_EQ(stores.bindings.buttons[4], "y");
+    EXPECT_TRUE(fs::exists(ws.path / "build-release/input.ini.tmp"));
+
+    put(ws.path / "build-release/settings.toml", "[video\n");
+    launcher::Stores again;
+    auto const corrupt = launcher::loadWorkspace(
+        ws.path, again, [] { return true; }, decodeCover, true);
+    expectLinesInOrder(corrupt.notice, {launcher::workspaceBusyNotice, launcher::preferencesFailedNotice}, "");
+    EXPECT_TRUE(fs::exists(ws.path / "build-release/settings.toml"));
 }

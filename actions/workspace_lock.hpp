@@ -1,0 +1,46 @@
+#pragma once
+// One launcher per workspace. A second launcher on the same workspace would
+// save over the first one's files with what it loaded before them, so the
+// first to start holds an advisory lock on a file in the workspace and a
+// later one runs with nothing it could write.
+//
+// flock is tied to the open file: the kernel drops it when the launcher ends
+// in any way, a crash or kill -9 included, so a lock left behind never blocks
+// a start. The descriptor is close-on-exec, so the game and the setup backend,
+// which may outlive the launcher, never inherit it and keep a workspace locked.
+#include <filesystem>
+#include <string>
+
+namespace launcher {
+
+inline constexpr char const* workspaceLockPath = "launcher.lock";
+
+inline constexpr char const* workspaceBusyNotice =
+    "This workspace is open in another launcher. Nothing can be saved or set up here; "
+    "use the other launcher, or close it and restart this one.";
+
+class WorkspaceLock {
+public:
+    enum class State {
+        held,        // this launcher owns the workspace
+        otherHolder, // another running launcher owns it
+        unavailable, // no lock could be taken (a read-only workspace); nothing to guard
+    };
+
+    // Takes the lock on <workspace>/launcher.lock without waiting.
+    explicit WorkspaceLock(std::filesystem::path const& workspace);
+    ~WorkspaceLock();
+    WorkspaceLock(WorkspaceLock const&) = delete;
+    WorkspaceLock& operator=(WorkspaceLock const&) = delete;
+
+    State state() const { return state_; }
+    // Why the lock could not be taken, for the unavailable state.
+    std::string const& problem() const { return problem_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::unavailable;
+    std::string problem_;
+};
+
+} // namespace launcher

@@ -1,0 +1,249 @@
+// Another program writes the store files while the launcher runs: an editor,
+// the game, a second launcher. A save keeps every value the player did not
+// change here as the file holds it now.
+#include "actions/stores.hpp"
+#include "input/line_files.hpp"
+#include "settings/settings_file.hpp"
+#include "tests/support/test_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::put;
+using test_files::slurp;
+
+std::string fixture(std::string const& name) { return slurp(fs::path(DUSKMERE_STORE_FIXTURES) / name); }
+
+struct Workspace : test_files::TempDir {
+    Workspace() : TempDir("second-writer") { put(path / "game.toml", "[video]\n"); }
+    fs::path file(std::string const& name) const { return path / "build-release" / name; }
+};
+
+TEST(SecondWriter, SettingsKeepAnEditorsValuesThatThePlayerDidNotChange) {
+    Workspace w;
+    launcher::Settings const base = launcher::load(w.path);
+    launcher::Settings mine = base;
+    mine.volume = 40;            // the editor changed it too: the player's wins
+    mine.mouseSensitivity = 2.5; // only the player
+    put(w.file("settings.toml"), fixture("settings_edited.toml"));
+
+    launcher::Settings const merged = launcher::saveMerged(w.path, base, mine);
+
+    EXPECT_EQ(merged.volume, 40);
+    EXPECT_EQ(merged.mouseSensitivity, 2.5);
+    EXPECT_EQ(merged.supersampling, 6);
+    EXPECT_TRUE(merged.fullscreen);
+    EXPECT_EQ(merged.fieldOfView, 95);
+    EXPECT_EQ(merged, launcher::load(w.path));
+    auto const document = launcher::parse(w.file("settings.toml"));
+    EXPECT_TRUE(toml::find<bool>(document, "video", "hdr"));
+    EXPECT_EQ(toml::find<toml::integer>(document, "modding", "level"), 3);
+}
+
+TEST(SecondWriter, AWideRatioAndTheFourByThreeSwitchMergeApart) {
+    Workspace w;
+    put(w.file("settings.toml"), "[video]\naspect_ratio = \"16:9\"\n");
+    launcher::Settings const base = launcher::load(w.path);
+    ASSERT_TRUE(base.widescreen);
+    launcher::Settings mine = base;
+    mine.widescreen = false; // the player switched to 4:3
+    put(w.file("settings.toml"), "[launcher]\nwidescreen_ratio = \"21:9\"\n[video]\naspect_ratio = \"21:9\"\n");
+
+    launcher::Settings const merged = launcher::saveMerged(w.path, base, mine);
+
+    EXPECT_FALSE(merged.widescreen);
+    EXPECT_EQ(merged.aspectRatio, 1); // the editor's remembered ratio
+}
+
+TEST(SecondWriter, ControllerBindingsMergePerSlotAndKeepTheFilesLines) {
+    Workspace w;
+    launcher::Bindings const base = launcher::loadBindings(w.path);
+    launcher::Bindings mine = base;
+    mine.buttons[0] = "leftx-"; // up: only the player
+    mine.buttons[4] = "y";      // cross: both; the player's wins
+    put(w.file("input.ini"), fixture("input_edited.ini"));
+
+    launcher::Bindings const merged = launcher::saveMerged(w.path, base, mine);
+
+    EXPECT_EQ(merged.buttons[0], "leftx-");
+    EXPECT_EQ(merged.buttons[4], "y");
+    EXPECT_EQ(merged.buttons[5], "a"); // circle: the editor's
+    EXPECT_EQ(merged, launcher::loadBindings(w.path));
+    EXPECT_EQ(slurp(w.file("input.ini")), "; hand-edited while the launcher ran\n"
+                                          "[mapping]\n"
+                                          "up = leftx-\n"
+                                          "down = dpdown ; kept comment\n"
+                                          "cross = y\n"
+                                          "circle = a\n"
+                                          "\n"
+                                          "[device:0x045e]\n"
+                                          "cross = x\n");
+}
+
+TEST(SecondWriter, KeyboardBindingsMergePerActionAndMouseButton) {
+    Workspace w;
+    launcher::Keyboard const base = launcher::loadKeyboard(w.path);
+    launcher::Keyboard mine = base;
+    mine.keys[17] = {"L", ""}; // strafe right
+    mine.mouse[1].clear();     // right button: none
+    put(w.file("keybinds.ini"), fixture("keybinds_edited.ini"));
+
+    launcher::Keyboard const merged = launcher::saveMerged(w.path, base, mine);
+
+    EXPECT_EQ(merged.keys[4], (launcher::KeyPair{"G", ""})); // cross: the game's
+    EXPECT_EQ(merged.keys[17], (launcher::KeyPair{"L", ""}));
+    EXPECT_EQ(merged.mouse[0], "triangle");
+    EXPECT_EQ(merged.mouse[1], "");
+    EXPECT_EQ(merged, launcher::loadKeyboard(w.path));
+    EXPECT_NE(slurp(w.file("keybinds.ini")).find("fov_key = F1\n"), std::string::npos);
+}
+
+TEST(SecondWriter, ASaveWithNothingChangedLeavesEditedFilesAsTheyAre) {
+    Workspace w;
+    launcher::Stores const base = launcher::loadStores(w.path);
+    put(w.file("input.ini"), fixture("input_edited.ini"));
+    put(w.file("settings.toml"), fixture("settings_edited.toml"));
+    launcher::Settings const edited = launcher::load(w.path);
+
+    launcher::Stores const files = launcher::saveMerged(w.path, base, base);
+
+    EXPECT_EQ(slurp(w.file("input.ini")), fixture("input_edited.ini"));
+    EXPECT_EQ(launcher::load(w.path), edited);
+    EXPECT_EQ(files.settings, edited);
+    EXPECT_EQ(files.bindings, launcher::loadBindings(w.path));
+    EXPECT_EQ(files.keyboard, launcher::loadKeyboard(w.path));
+}
+
+// Cheats: the catalogue belongs to whoever imported or cleared it last; the
+// choices merge per cheat name.
+struct CheatWorkspace : Workspace {
+    CheatWorkspace() {
+        put(path / launcher::bundledCheatsPath, "[Gold]\n3001A010 63\n[Speed]\n3001A020 01\n[Armour]\n3001A030 01\n");
+    }
+    static void tick(launcher::Cheats& cheats, std::string const& name, bool on = true) {
+        for (auto& entry : cheats.entries)
+            if (entry.name == name) entry.enabled = on;
+    }
+    static std::vector<std::string> ticked(launcher::Cheats const& cheats) {
+        std::vector<std::string> names;
+        for (auto const& entry : cheats.entries)
+            if (entry.enabled) names.push_back(entry.name);
+        return names;
+    }
+};
+
+TEST(SecondWriter, AStaleLauncherKeepsAnotherLaunchersImport) {
+    CheatWorkspace w;
+    launcher::Cheats const staleBase = launcher::loadCheats(w.path); // built-in, nothing ticked
+
+    // The other launcher imports a file, ticks a cheat and saves.
+    launcher::Cheats other = launcher::importCheats(fs::path(DUSKMERE_STORE_FIXTURES) / "imported.cht");
+    CheatWorkspace::tick(other, "Gold");
+    launcher::saveCheats(w.path, other);
+    auto const importedCopy = slurp(w.file("cheats.cht"));
+
+    // The stale one ticks a built-in cheat and saves.
+    launcher::Cheats stale = staleBase;
+    CheatWorkspace::tick(stale, "Armour");
+    launcher::Cheats const merged = launcher::saveMerged(w.path, staleBase, stale);
+
+    EXPECT_TRUE(merged.imported);
+    EXPECT_EQ(slurp(w.file("cheats.cht")), importedCopy);
+    EXPECT_EQ(slurp(w.file("cheats_enabled.txt")), "Gold\n"); // Armour is no cheat of that file
+    EXPECT_TRUE(fs::exists(w.path / launcher::activeCheatsPath));
+    EXPECT_EQ(CheatWorkspace::ticked(merged), CheatWorkspace::ticked(launcher::loadCheats(w.path)));
+}
+
+TEST(SecondWriter, CheatChoicesMergePerName) {
+    CheatWorkspace w;
+    launcher::Cheats base = launcher::loadCheats(w.path);
+    CheatWorkspace::tick(base, "Armour");
+    launcher::saveCheats(w.path, base); // both launchers start from Armour ticked
+    launcher::Cheats theirs = base;
+    CheatWorkspace::tick(theirs, "Speed");
+    launcher::saveCheats(w.path, theirs);
+
+    launcher::Cheats mine = base;
+    CheatWorkspace::tick(mine, "Gold");
+    CheatWorkspace::tick(mine, "Armour", false);
+    launcher::Cheats const merged = launcher::saveMerged(w.path, base, mine);
+
+    EXPECT_EQ(CheatWorkspace::ticked(merged), (std::vector<std::string>{"Gold", "Speed"}));
+    EXPECT_EQ(slurp(w.file("cheats_enabled.txt")), "Gold\nSpeed\n");
+}
+
+TEST(SecondWriter, TheLauncherThatImportedOrClearedDecidesTheCatalogue) {
+    CheatWorkspace w;
+    launcher::Cheats const base = launcher::loadCheats(w.path);
+    launcher::Cheats other = launcher::importCheats(fs::path(DUSKMERE_STORE_FIXTURES) / "imported.cht");
+    CheatWorkspace::tick(other, "Speed");
+    launcher::saveCheats(w.path, other);
+
+    // This launcher imports too: its own import and choices replace the other's.
+    put(w.path / "mine.cht", "[Jump]\n3001A060 01\n");
+    launcher::Cheats mine = launcher::importCheats(w.path / "mine.cht");
+    CheatWorkspace::tick(mine, "Jump");
+    launcher::Cheats const merged = launcher::saveMerged(w.path, base, mine);
+    EXPECT_EQ(slurp(w.file("cheats.cht")), "[Jump]\n3001A060 01\n");
+    EXPECT_EQ(slurp(w.file("cheats_enabled.txt")), "Jump\n");
+
+    // Then it goes back to the built-in cheats: the import goes.
+    launcher::Cheats builtIn = launcher::bundledCheats(w.path);
+    launcher::saveMerged(w.path, merged, builtIn);
+    EXPECT_FALSE(fs::exists(w.file("cheats.cht")));
+    EXPECT_FALSE(fs::exists(w.file("cheats_enabled.txt")));
+}
+
+// A store kept elsewhere through a symbolic link (a synced folder) is written
+// through: the link stays, the file it points to gets the new text.
+TEST(SecondWriter, ALinkedStoreIsWrittenThroughToItsTarget) {
+    Workspace w;
+    fs::create_directories(w.path / "synced" / "inner");
+    fs::create_directories(w.path / "build-release");
+    put(w.path / "synced" / "inner" / "input.ini", "[mapping]\nup = dpup\n");
+    // Two links: a relative one to a second, absolute one.
+    fs::create_symlink(w.path / "synced" / "inner" / "input.ini", w.path / "synced" / "input.ini");
+    fs::create_symlink("../synced/input.ini", w.file("input.ini"));
+
+    launcher::Bindings mine = launcher::loadBindings(w.path);
+    mine.buttons[0] = "lefty-";
+    launcher::saveBindings(w.path, mine);
+
+    EXPECT_TRUE(fs::is_symlink(w.file("input.ini")));
+    EXPECT_TRUE(fs::is_symlink(w.path / "synced" / "input.ini"));
+    EXPECT_EQ(slurp(w.path / "synced" / "inner" / "input.ini"), "[mapping]\nup = lefty-\n");
+    EXPECT_FALSE(fs::exists(w.path / "synced" / "inner" / "input.ini.tmp"));
+    EXPECT_FALSE(fs::exists(w.file("input.ini.tmp")));
+}
+
+TEST(SecondWriter, ALinkThatLeadsNowhereFailsAndChangesNothing) {
+    struct Case {
+        char const* name;
+        char const* target; // relative to build-release
+        char const* message;
+    };
+    Case const cases[] = {
+        {"into a missing folder", "../gone/settings.toml", "Cannot write settings.toml: No such file or directory"},
+        {"to itself", "settings.toml", "Cannot write settings.toml: Too many levels of symbolic links"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        fs::create_directories(w.path / "build-release");
+        fs::create_symlink(c.target, w.file("settings.toml"));
+        try {
+            launcher::binding_detail::writeText(w.file("settings.toml"), "x = 1\n");
+            ADD_FAILURE() << "no error";
+        } catch (std::system_error const& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_TRUE(fs::is_symlink(w.file("settings.toml")));
+        EXPECT_FALSE(fs::exists(w.path / "gone"));
+    }
+}
+
+} // namespace
