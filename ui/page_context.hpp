@@ -25,6 +25,8 @@ struct PageContext {
     float cheatsItemWidth = 180.0f;
     float audioItemWidth = 250.0f;
 
+    // A game-mode session (a handheld's storefront): fullscreen, larger
+    // text, and the launcher's own file browser for Browse.
     bool gameMode = false;
     bool buildReady = false;
     bool preferencesLoaded = false;
@@ -32,7 +34,6 @@ struct PageContext {
     // The gamepad was the last input; its hints show and the navigation and
     // the content form one area for the d-pad.
     bool padInput = false;
-    bool gameMode = false;
     // The page opened by pad in this frame: its first control takes focus.
     bool focusFirstControl = false;
 };
