@@ -25,7 +25,7 @@ PACKAGES=(
   xvfb xauth xdotool zenity mesa-utils libgl1-mesa-dri imagemagick x11-utils weston
   tesseract-ocr tesseract-ocr-eng desktop-file-utils appstream lintian
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
-  clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates
+  clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates gettext
 )
 
 if [ ! -r /etc/debian_version ]; then
