@@ -54,10 +54,11 @@ std::filesystem::path localeFolder(std::filesystem::path const& executableFolder
 }
 
 void setUpTranslations() {
-    // The character set matters to the C library's multibyte functions and to
-    // gettext's conversion; a locale that is not generated leaves UTF-8.
-    if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
-
+    // LC_CTYPE stays "C" as well: under a UTF-8 LC_CTYPE, SDL stores the X
+    // window title as UTF8_STRING, which tools that look windows up by name
+    // in the "C" locale (xdotool, and so every end-to-end test) no longer
+    // match. Nothing here needs it: the catalogues are bound to UTF-8 below,
+    // so translations arrive in UTF-8 whatever the character type locale.
     char const* answer = std::setlocale(LC_MESSAGES, "");
     std::string const generated = answer != nullptr ? answer : "";
     LocaleRequest request{environment("LANGUAGE"), environment("LC_ALL")};

@@ -1,9 +1,9 @@
 #pragma once
 // The player's language, through GNU gettext as every desktop program does.
-// Only the language of the messages and the character set come from the
-// environment: numbers, and with them every file the launcher writes and
-// every value it hands to the game, stay in the "C" locale whatever the
-// desktop's region, because a German LC_NUMERIC would write decimal commas.
+// Only the language of the messages comes from the environment: numbers,
+// and with them every file the launcher writes and every value it hands to
+// the game, stay in the "C" locale whatever the desktop's region, because a
+// German LC_NUMERIC would write decimal commas.
 //
 // Source texts are the English ones, marked where they stand:
 //   _("Play game")                 translated where it is used
@@ -54,8 +54,8 @@ std::filesystem::path localeFolder(std::filesystem::path const& executableFolder
                                    std::filesystem::path const& buildFolder);
 
 // Called first in main, before any thread starts (it may set LANGUAGE):
-// LC_MESSAGES and LC_CTYPE from the environment, never LC_ALL, then the
-// text domain bound to the catalogues in UTF-8.
+// LC_MESSAGES from the environment, never LC_ALL, then the text domain
+// bound to the catalogues in UTF-8.
 void setUpTranslations();
 
 } // namespace launcher

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The language a start picks from the environment, as a desktop session
-# hands it over, and that numbers stay in "C" whichever it is. Each case runs
+# hands it over, and that numbers and the character type stay in "C"
+# whichever it is. Each case runs
 # the probe in a clean environment: nothing of the shell's own locale leaks in.
 #
 #   language_choice_test.sh PROBE
@@ -22,8 +23,8 @@ while IFS='|' read -r environment expected; do
     got=$(head -n1 <<<"$output") numbers=$(tail -n1 <<<"$output")
     if [[ $got != $expected ]]; then
         echo "FAIL [$environment]: got \"$got\", expected \"$expected\""; failures=$((failures + 1))
-    elif [ "$numbers" != "numbers: C 0.50" ]; then
-        echo "FAIL [$environment]: numbers are not in C: $numbers"; failures=$((failures + 1))
+    elif [ "$numbers" != "locale: C C 0.50" ]; then
+        echo "FAIL [$environment]: numbers or character type are not in C: $numbers"; failures=$((failures + 1))
     else
         echo "ok   [$environment]: $got"
     fi

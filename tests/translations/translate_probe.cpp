@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 int main(int argc, char** argv) {
     launcher::setUpTranslations();
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 2) return 2;
-    char const* numeric = std::setlocale(LC_NUMERIC, nullptr);
-    std::printf("%s\nnumbers: %s %.2f\n", launcher::translate(argv[1]), numeric, 0.5);
+    // Both stay "C": numbers for the files, the character type for the X title.
+    std::string const numeric = std::setlocale(LC_NUMERIC, nullptr);
+    std::string const ctype = std::setlocale(LC_CTYPE, nullptr);
+    std::printf("%s\nlocale: %s %s %.2f\n", launcher::translate(argv[1]), numeric.c_str(), ctype.c_str(), 0.5);
     return 0;
 }
