@@ -16,6 +16,7 @@
 #include "ui/gamepad.hpp"
 #include "ui/page_context.hpp"
 #include "ui/style.hpp"
+#include "ui/translate.hpp"
 #include "video_driver.hpp"
 #include "window_metrics.hpp"
 
@@ -38,7 +39,7 @@ namespace {
 
 int showErrorDialog(std::string const& message) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ReDuskmere", message.c_str(), nullptr)) return 0;
-    SDL_Log("%s\nCannot show error dialog: %s", message.c_str(), SDL_GetError());
+    SDL_Log(_("%s\nCannot show error dialog: %s"), message.c_str(), SDL_GetError());
     return 1;
 }
 
@@ -60,6 +61,7 @@ void placeWindow(SDL_Window* window, launcher::WindowMetrics const& metrics) {
 } // namespace
 
 int main(int argc, char** argv) {
+    launcher::setUpTranslations();
     using launcher::CommandLine;
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine commandLine = launcher::parseCommandLine(arguments);
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     try {
         workspace = std::filesystem::absolute(commandLine.workspace).string();
     } catch (std::exception const& e) {
-        SDL_Log("Invalid workspace: %s", e.what());
+        SDL_Log(_("Invalid workspace: %s"), e.what());
         return 1;
     }
     bool const waylandSession = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     launcher::takeOverPadPolling();
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
-        SDL_Log("SDL initialization failed: %s", SDL_GetError());
+        SDL_Log(_("SDL initialization failed: %s"), SDL_GetError());
         return 1;
     }
     // Hashing the installed game, decoding the cover and asking fontconfig
@@ -122,14 +124,14 @@ int main(int argc, char** argv) {
     SDL_Window* window = SDL_CreateWindow("Duskmere", 960, 700,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
     if (window == nullptr) {
-        SDL_Log("Cannot create launcher window: %s", SDL_GetError());
+        SDL_Log(_("Cannot create launcher window: %s"), SDL_GetError());
         SDL_Quit();
         return 1;
     }
     SDL_SetWindowMinimumSize(window, 760, 600);
     SDL_GLContext glContext = SDL_GL_CreateContext(window);
     if (glContext == nullptr) {
-        SDL_Log("Cannot create launcher OpenGL context: %s", SDL_GetError());
+        SDL_Log(_("Cannot create launcher OpenGL context: %s"), SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;

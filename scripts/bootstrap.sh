@@ -26,7 +26,7 @@ PACKAGES=(
   tesseract-ocr tesseract-ocr-eng desktop-file-utils appstream lintian
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
   libfreetype-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
-  clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates
+  clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates gettext
 )
 
 if [ ! -r /etc/debian_version ]; then

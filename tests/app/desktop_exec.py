@@ -5,8 +5,10 @@ one argument after another, each ended by a NUL byte.
     desktop_exec.py ENTRY
 
 The value's string escapes are undone first, then the quoting rules of the
-Exec key, then %% becomes a percent sign; any other field code is an error.
+Exec key, then %% becomes a percent sign and %k the entry's own path, as a
+desktop fills it in; any other field code is an error.
 """
+import os
 import sys
 
 
@@ -45,6 +47,9 @@ def main():
     if started:
         args.append(arg)
     for a in args:
+        if a == "%k":
+            sys.stdout.write(os.path.abspath(sys.argv[1]) + "\0")
+            continue
         assert "%" not in a.replace("%%", ""), "field code in " + a
         sys.stdout.write(a.replace("%%", "%") + "\0")
 

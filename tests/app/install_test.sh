@@ -49,7 +49,8 @@ fi
 [ -r "$workspace/game.toml" ] || fail "the demo workspace was not made"
 
 if [ "$bundles_sdl" = ON ]; then
-    [ -e "$prefix/lib/duskmere-launcher/libSDL3.so.0" ] || fail "SDL was not installed beside the launcher"
+    [ -n "$(find "$prefix/lib" -path '*/duskmere-launcher/libSDL3.so.0')" ] ||
+        fail "SDL was not installed beside the launcher"
     runpath=$(readelf -d "$prefix/bin/duskmere-launcher" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
     case ":$runpath:" in
     *:/*) fail "the launcher's run path names an absolute folder: $runpath" ;;

@@ -3,7 +3,10 @@
 # this machine with apt, starts the installed launcher through its desktop
 # entry under Xvfb, purges it again and checks that the machine's packages
 # are as they were. The .tar.gz is unpacked somewhere else and its demo
-# started from there, to show that it runs wherever it is unpacked.
+# started through its own desktop entry from there, to show that it runs
+# wherever it is unpacked. Before that, what the packages carry: the MIT
+# licence, the catalogues, the recommended helpers and fonts, one top-level
+# folder in the archive, and no ldconfig call for the private library folder.
 #
 #   package_test.sh BUILD_DIR ARTEFACTS
 #
@@ -12,6 +15,7 @@
 set -euo pipefail
 build=$(realpath "$1") art=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 name=duskmere-launcher
 
 for tool in cpack lintian apt-get dpkg-query desktop-file-validate xvfb-run xdotool import flock; do
@@ -43,6 +47,40 @@ echo "== cpack"
 deb=$(ls "$work"/out/*.deb) tgz=$(ls "$work"/out/*.tar.gz)
 dpkg-deb -f "$deb" Depends
 
+echo "== contents"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+for wanted in zenity fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji; do
+    [[ ", $recommends," == *", $wanted,"* ]] || fail "the package does not recommend $wanted"
+done
+dpkg-deb -e "$deb" "$work/control"
+if grep -rl ldconfig "$work/control"; then fail "a maintainer script or trigger calls ldconfig"; fi
+dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/deb-files"
+while read -r lang; do
+    grep -qx "./usr/share/locale/$lang/LC_MESSAGES/$name.mo" "$work/deb-files" ||
+        fail "the package has no $lang catalogue"
+done <"$source_dir/po/LINGUAS"
+! grep -q '/qps/' "$work/deb-files" || fail "the package ships the test pseudo-language"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/$name/copyright >"$work/copyright"
+# The stand-alone Expat paragraph says what LICENSE says, and the launcher's
+# own files are under it.
+python3 - "$work/copyright" "$source_dir/LICENSE" <<'PY' || fail "packaging/copyright and LICENSE disagree"
+import re, sys
+copyright, licence = (open(p, encoding="utf-8").read() for p in sys.argv[1:])
+paragraphs = copyright.split("\n\n")
+assert any(p.startswith("Files: *\n") and "\nLicense: Expat" in p for p in paragraphs), "Files: * is not Expat"
+expat = [p for p in paragraphs if p.startswith("License: Expat\n")]
+assert len(expat) == 1, "no stand-alone Expat paragraph"
+text = "\n".join("" if l == " ." else l[1:] for l in expat[0].rstrip("\n").split("\n")[1:])
+assert "Copyright (c) 2026 The Duskmere launcher developers" in licence
+assert licence.rstrip("\n").endswith(text), "the Expat text differs from LICENSE"
+for name in ("License: Zlib", "FreeType License (FTL)", "uses it under the FTL", "LGPL version 2.1 or later"):
+    assert re.search(re.escape(name).replace("\\ ", "\\s+"), copyright), name + " is not stated"
+PY
+tops=$(tar -tzf "$tgz" | sed 's|^\./||' | cut -d/ -f1 | sort -u)
+[ "$(wc -l <<<"$tops")" = 1 ] || fail "the archive unpacks into more than one folder: $(echo $tops)"
+echo "the archive unpacks into $tops/"
+
 echo "== lintian"
 status=0
 lintian --no-cfg --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
@@ -68,7 +106,10 @@ mapfile -d '' args < <(python3 "$here/desktop_exec.py" "$entry")
 printf '[%s] ' "${args[@]}"; echo
 mkdir -p "$work/unpacked/some where"
 tar -xzf "$tgz" -C "$work/unpacked/some where"
-relocated=("$work/unpacked/some where/usr/local/libexec/$name/start-demo")
+archive_entry="$work/unpacked/some where/$tops/share/applications/$name.desktop"
+desktop-file-validate "$archive_entry" || fail "the archive's desktop entry does not validate"
+mapfile -d '' relocated < <(python3 "$here/desktop_exec.py" "$archive_entry")
+printf '[%s] ' "${relocated[@]}"; echo
 printf '%s\0' "${args[@]}" >"$work/entry-args"
 printf '%s\0' "${relocated[@]}" >"$work/archive-args"
 

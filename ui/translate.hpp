@@ -1,0 +1,65 @@
+#pragma once
+// The player's language, through GNU gettext as every desktop program does.
+// Only the language of the messages comes from the environment: numbers,
+// and with them every file the launcher writes and every value it hands to
+// the game, stay in the "C" locale whatever the desktop's region, because a
+// German LC_NUMERIC would write decimal commas.
+//
+// Source texts are the English ones, marked where they stand:
+//   _("Play game")                 translated where it is used
+//   N_("Balanced")                 only marked, for tables; _() it when drawn
+// The build collects the marked texts with xgettext into a template and
+// compiles the catalogues of po/ next to the executable's share/locale.
+#include <filesystem>
+#include <string>
+
+namespace launcher {
+
+inline constexpr char const* textDomain = "duskmere-launcher";
+
+// The text in the player's language, or the source text itself when the
+// catalogue has none. Never null, and valid for the life of the program.
+char const* translate(char const* text);
+
+// Which of the two texts, in the player's language, fits the count.
+char const* translatePlural(char const* one, char const* many, unsigned long count);
+
+// What the environment asks for, read once at start.
+struct LocaleRequest {
+    std::string language;      // LANGUAGE: a colon-separated list of languages
+    std::string messageLocale; // the first set of LC_ALL, LC_MESSAGES, LANG
+};
+
+// How the catalogues are looked up, decided from the request and from
+// whether the machine has the asked-for locale generated.
+struct MessageLocaleChoice {
+    // The LC_MESSAGES locale to run with: the requested one, or "C.UTF-8"
+    // when glibc would otherwise fall back to "C", where it ignores LANGUAGE.
+    std::string locale;
+    // Set when LANGUAGE must name the language because the locale that names
+    // it is not generated here; empty leaves LANGUAGE as it is.
+    std::string language;
+};
+
+// `generated` is what setlocale(LC_MESSAGES, "") answered (empty: it failed).
+// An explicit "C" or "POSIX" keeps the source texts, as it does for every
+// program: scripts and tests ask for untranslated output that way.
+MessageLocaleChoice chooseMessageLocale(LocaleRequest const& request, std::string const& generated);
+
+// Where the compiled catalogues are for an executable in `executableFolder`:
+// PREFIX/share/locale when it runs from an installed PREFIX/bin (found by the
+// relative path from the one to the other), else the build tree's folder.
+std::filesystem::path localeFolder(std::filesystem::path const& executableFolder,
+                                   std::filesystem::path const& installedRelative,
+                                   std::filesystem::path const& buildFolder);
+
+// Called first in main, before any thread starts (it may set LANGUAGE):
+// LC_MESSAGES from the environment, never LC_ALL, then the text domain
+// bound to the catalogues in UTF-8.
+void setUpTranslations();
+
+} // namespace launcher
+
+// The conventional short names, as xgettext is told to look for them.
+#define _(text) ::launcher::translate(text)
+#define N_(text) text
