@@ -60,8 +60,11 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     textDisabledWrapped("Leave blank to use bundled OpenBIOS. Existing saves are not removed.");
 
     ImGui::BeginDisabled(form.discPath[0] == '\0');
-    bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game" : "Install game",
+    // One id under both labels, so the focus stays on the button as it is
+    // renamed when the install ends.
+    bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game###install" : "Install game###install",
                                        ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+    if (context.focusMainControl) padFocusLastItem();
     ImGui::EndDisabled();
     textDisabledWrapped("Setup progress and detailed errors are recorded in launcher-actions.log.");
 
