@@ -58,7 +58,7 @@ void drawNavigation(LoopState& state, PageContext const& context) {
         if (ImGui::Selectable(pageLabels[static_cast<std::size_t>(i)], state.page == i, ImGuiSelectableFlags_None,
                               ImVec2(0, context.navigationEntryHeight)))
             state.page = i;
-        if (context.focusNavigation && state.page == i) padFocusLastItem();
+        if (context.focusNavigation && state.page == i) padFocusLastEntry();
         padMarkNavigation();
     }
     ImGui::PopStyleVar();

@@ -169,6 +169,8 @@ void Launcher::startAction(std::string const& action, std::vector<std::string> a
         if (ImGui::GetCurrentContext() != nullptr) setupStartedAt = ImGui::GetTime();
     }
     runner.start(action, stores.settings, stores.bindings, stores.keyboard, stores.cheats, std::move(arguments));
+    // A quick action may end before any frame sees it busy.
+    actionUnderway = true;
 }
 
 std::string Launcher::busyLabel() const {
@@ -258,12 +260,13 @@ void Launcher::draw() {
     BusyStatus const* const busy = snapshotBusy ? &status : nullptr;
     // A long stage takes the lines it needs from the content's height, and
     // the pad's hints a line above the footer.
+    // The pages draw with the launcher's own context, the frame's parts with this frame's copy.
+    bool const actionEnded = std::exchange(actionUnderway, snapshotBusy) && !snapshotBusy;
+    context.focusMainControl = context.padInput && actionEnded;
     PageContext frameContext = context;
     float const hints = context.padInput ? padHintsHeight() : 0.0f;
     frameContext.navigationHeight = frameContext.contentHeight = -(footerHeight(busy, -context.contentHeight) + hints);
     frameContext.focusNavigation = backToNavigation;
-    bool const actionEnded = std::exchange(busyBefore, snapshotBusy) && !snapshotBusy;
-    frameContext.focusMainControl = context.padInput && actionEnded;
     drawNavigation(state, frameContext);
     bool const contentInert = inert();
     frameContext.focusFirstControl = context.padInput && (state.page != pageShown || padPickedUp);

@@ -108,7 +108,7 @@ private:
     bool padPickedUp = false;         // the pad's first input, with no control focused
     bool backToNavigation = false;    // back on a page's control: the page list takes the focus
     bool popupShown = false;          // a popup was open when this frame began
-    bool busyBefore = false;          // the busy snapshot of the last frame drawn
+    bool actionUnderway = false;      // started, or busy when the last frame was drawn
     bool changedDuringAction = false; // an edit the running action's copy lacks
 };
 

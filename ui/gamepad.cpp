@@ -319,6 +319,14 @@ void padReadableLastItem(char const* id) {
     g.CurrentItemFlags = flags;
 }
 
+void padFocusLastEntry() {
+    // Through ImGui's own move to the item, which also settles where the
+    // next d-pad move starts; it activates the entry, which selects what is
+    // selected already.
+    ImGui::SetKeyboardFocusHere(-1);
+    ImGui::SetNavCursorVisible(true);
+}
+
 void padFocusLastItem() {
     if (ImGui::GetItemID() == 0) return;
     ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());

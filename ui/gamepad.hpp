@@ -86,6 +86,10 @@ void padMarkNavigation();
 // focus shows; confirm does nothing there.
 void padReadableLastItem(char const* id);
 
+// After an entry of a list that only selects (the page list): the focus
+// moves to it as the d-pad would move it there.
+void padFocusLastEntry();
+
 // After the page's main control (as "Play game"), in the frame an action
 // ended: the focus returns to it, where the player left off.
 void padFocusLastItem();

@@ -485,7 +485,7 @@ TEST(ControlsPage, ControllerBindingsKeepWhatTheyDoNotOffer) {
             << "\"A\" is not \"" << source << "\"";
     f.ui.press(ImGuiKey_Escape);
 
-    f.choose(combos[7].centre(), "Unbound");
+    f.choose(combos[7].centre(), "Unbound##");
     EXPECT_EQ(f.bindings.buttons[7], "");
     EXPECT_EQ(f.bindings.buttons[4], "guide") << "a value the list does not offer is kept";
     EXPECT_EQ(f.bindings.buttons[5], "A");
