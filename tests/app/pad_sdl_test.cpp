@@ -526,11 +526,16 @@ TEST(PadThroughSdl, HintsAndConfirmFollowThePadInHand) {
             screenshot(f.window, fs::path(directory) / (std::string("hints-") + c.model + ".png"));
             SDL_GL_SwapWindow(f.window);
         }
-        // The other face button of the pair is back: it leaves the box as it was.
+        // The other face button of the pair is back: it leaves the box as it
+        // was and takes the focus to the page list.
         SDL_GamepadButton const printedB =
             c.printedA == SDL_GAMEPAD_BUTTON_SOUTH ? SDL_GAMEPAD_BUTTON_EAST : SDL_GAMEPAD_BUTTON_SOUTH;
         f.press(printedB);
         EXPECT_FALSE(f.app->stores.settings.widescreen);
+        ASSERT_NE(f.padFocus(), nullptr);
+        EXPECT_TRUE(f.padFocus()->labelled("Graphics"));
+        f.press(SDL_GAMEPAD_BUTTON_LEFT_SHOULDER);
+        f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER); // Graphics again, the box focused
         ASSERT_TRUE(f.padTo("Widescreen (experimental)"));
         f.button(c.printedA, true);
         f.frame();
