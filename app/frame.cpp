@@ -58,6 +58,8 @@ void drawNavigation(LoopState& state, PageContext const& context) {
         if (ImGui::Selectable(pageLabels[static_cast<std::size_t>(i)], state.page == i, ImGuiSelectableFlags_None,
                               ImVec2(0, context.navigationEntryHeight)))
             state.page = i;
+        if (context.focusNavigation && state.page == i) padFocusLastEntry();
+        padMarkNavigation();
     }
     ImGui::PopStyleVar();
     ImGui::Spacing();
@@ -112,7 +114,7 @@ void drawNotice(std::string const& notice) {
     textWrapped(notice);
     ImGui::PopTextWrapPos();
     if (ImGui::Button("Close") || ImGui::IsKeyPressed(ImGuiKey_Escape) ||
-        ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight))
+        ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey())))
         ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
@@ -199,7 +201,9 @@ FooterClicks drawFooter(LoopState const& state, BusyStatus const* busy, bool sav
     clicks.save = ImGui::Button("Save settings");
     ImGui::EndDisabled();
     ImGui::SameLine();
-    ImGui::BeginChild("Status", ImVec2(0, 0), ImGuiChildFlags_None);
+    // Flattened: the d-pad reaches a notice's "Details" and "Cancel setup"
+    // from the controls beside them, without first entering the child.
+    ImGui::BeginChild("Status", ImVec2(0, 0), ImGuiChildFlags_NavFlattened);
     if (busy != nullptr) {
         // The spacing below a line is the one in force when it is drawn.
         if (busy->setup)

@@ -50,6 +50,7 @@ bool Launcher::handleEvent(SDL_Event const& event) {
         closeRequest(event.type == SDL_EVENT_QUIT);
         return false;
     }
+    followPadInHand(event, context.pad);
     if (event.type == SDL_EVENT_KEY_DOWN && capture.armed()) {
         bool changed = false;
         capture.keyDown(
@@ -184,6 +185,8 @@ void Launcher::startAction(std::string const& action, std::vector<std::string> a
     }
     sent = stores;
     runner.start(action, stores.settings, stores.bindings, stores.keyboard, stores.cheats, std::move(arguments), &base);
+    // A quick action may end before any frame sees it busy.
+    actionUnderway = true;
 }
 
 std::string Launcher::busyLabel() const {
@@ -245,15 +248,18 @@ void Launcher::drawPage() {
 }
 
 void Launcher::handlePadButtons() {
+    steerPadNavigation();
     bool const before = context.padInput;
     context.padInput = padUsedLast(context.padInput);
     // Picked up with nothing focused yet (the launcher just opened, say): the
     // page's first control, not the window's corner, is where the pad starts.
     padPickedUp = context.padInput && !before && nothingFocused();
+    bool const popupBefore = std::exchange(popupShown, ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId));
+    backToNavigation = context.padInput && !capture.armed() && padBackToNavigation(popupBefore);
     padLeavesTextField();
     // A combo's list or the modal has the pad's attention; B closes those.
-    if (ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) return;
-    if (capture.armed() && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) capture.cancel();
+    if (popupShown) return;
+    if (capture.armed() && ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false)) capture.cancel();
     int const pages = static_cast<int>(pageLabels.size());
     if (padPressed(ImGuiKey_GamepadL1)) state.page = (state.page + pages - 1) % pages;
     if (padPressed(ImGuiKey_GamepadR1)) state.page = (state.page + 1) % pages;
@@ -274,9 +280,13 @@ void Launcher::draw() {
     BusyStatus const* const busy = snapshotBusy ? &status : nullptr;
     // A long stage takes the lines it needs from the content's height, and
     // the pad's hints a line above the footer.
+    // The pages draw with the launcher's own context, the frame's parts with this frame's copy.
+    bool const actionEnded = std::exchange(actionUnderway, snapshotBusy) && !snapshotBusy;
+    context.focusMainControl = context.padInput && actionEnded;
     PageContext frameContext = context;
     float const hints = context.padInput ? padHintsHeight() : 0.0f;
     frameContext.navigationHeight = frameContext.contentHeight = -(footerHeight(busy, -context.contentHeight) + hints);
+    frameContext.focusNavigation = backToNavigation;
     drawNavigation(state, frameContext);
     bool const contentInert = inert();
     frameContext.focusFirstControl = context.padInput && (state.page != pageShown || padPickedUp);
@@ -289,7 +299,7 @@ void Launcher::draw() {
         commitBeforeClose = false;
         if (!runner.isBusy()) closeIfSaved();
     }
-    if (context.padInput) drawPadHints();
+    if (context.padInput) drawPadHints(context.pad, state.preferencesLoaded && state.buildReady && !contentInert);
     FooterClicks const clicks = drawFooter(state, busy, saveEnabled());
     if (clicks.save) startAction("save", {});
     if (clicks.cancel) runner.cancel();
@@ -339,7 +349,8 @@ void Launcher::drawUnsavedChanges() {
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false)) ImGui::CloseCurrentPopup();
+    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false))
+        ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 

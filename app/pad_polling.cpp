@@ -65,13 +65,15 @@ void collectEvents(PadReader& pads, int wait, std::function<void(SDL_Event const
     while (SDL_PollEvent(&event)) take();
 }
 
-SDL_JoystickID attachVirtualPad(char const* name) {
+SDL_JoystickID attachVirtualPad(char const* name, std::uint16_t vendor, std::uint16_t product) {
     SDL_VirtualJoystickDesc desc;
     SDL_INIT_INTERFACE(&desc);
     desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
     desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
     desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
     desc.name = name;
+    desc.vendor_id = vendor;
+    desc.product_id = product;
     return SDL_AttachVirtualJoystick(&desc);
 }
 

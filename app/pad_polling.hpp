@@ -64,7 +64,9 @@ private:
 void collectEvents(PadReader& pads, int wait, std::function<void(SDL_Event const&)> const& handle);
 
 // Plugs in an in-process virtual gamepad with every button and axis, for
-// tests and benchmarks on machines without one; 0 when SDL refuses.
-SDL_JoystickID attachVirtualPad(char const* name);
+// tests and benchmarks on machines without one; 0 when SDL refuses. A USB
+// vendor and product id make SDL take it for that model (054c:0ce6 a
+// PlayStation 5 pad, 057e:2009 a Nintendo Switch Pro pad).
+SDL_JoystickID attachVirtualPad(char const* name, std::uint16_t vendor = 0, std::uint16_t product = 0);
 
 } // namespace launcher

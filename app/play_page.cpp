@@ -2,6 +2,7 @@
 
 #include "frame.hpp"
 #include "settings/settings.hpp"
+#include "ui/gamepad.hpp"
 
 #include <imgui.h>
 
@@ -72,6 +73,7 @@ bool drawPlayPage(PageContext const& context, CoverImage const& cover, Settings 
 
     ImGui::BeginDisabled(!(context.preferencesLoaded && context.buildReady));
     bool const clicked = ImGui::Button("Play game", ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+    if (context.focusMainControl) padFocusLastItem();
     ImGui::EndDisabled();
 
     if (!context.buildReady)

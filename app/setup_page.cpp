@@ -82,8 +82,11 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     if (!crowded) textDisabledWrapped(biosNote);
 
     ImGui::BeginDisabled(form.discPath[0] == '\0');
-    bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game" : "Install game",
+    // One id under both labels, so the focus stays on the button as it is
+    // renamed when the install ends.
+    bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game###install" : "Install game###install",
                                        ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+    if (context.focusMainControl) padFocusLastItem();
     ImGui::EndDisabled();
     if (crowded) {
         textDisabledWrapped(acceptedImages);

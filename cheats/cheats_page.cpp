@@ -157,7 +157,10 @@ bool drawTable(PageContext const& context, Cheats& cheats) {
     if (!ImGui::BeginTable("Cheats", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH)) return false;
     ImGui::TableSetupColumn("Cheat", ImGuiTableColumnFlags_WidthStretch, 1.0f);
     ImGui::TableSetupColumn("Notes", ImGuiTableColumnFlags_WidthStretch, 1.4f);
+    // Sorting is off, so a header does nothing the pad's focus could use.
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
     ImGui::TableHeadersRow();
+    ImGui::PopItemFlag();
     bool changed = false;
     std::string_view previousGroup;
     for (std::size_t i = 0; i < cheats.entries.size(); ++i) {
@@ -179,7 +182,15 @@ bool drawTable(PageContext const& context, Cheats& cheats) {
         changed = drawEntry(context, entry, name) || changed;
         ImGui::TableSetColumnIndex(1);
         std::string const& notes = usable(entry) ? entry.notes : entry.reason;
-        if (!notes.empty()) textDisabledWrapped(notes.c_str());
+        if (!notes.empty()) {
+            ImGui::BeginGroup();
+            textDisabledWrapped(notes.c_str());
+            ImGui::EndGroup();
+            // The row of a cheat that cannot be used has nothing to tick, and
+            // the d-pad only stops at what can take the focus: the reason
+            // does, so a pad player can scroll to it and read it.
+            if (!usable(entry)) padReadableLastItem("##reason");
+        }
         ImGui::PopID();
     }
     ImGui::EndTable();

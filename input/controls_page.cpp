@@ -41,7 +41,10 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty
     ImGui::TableSetupColumn("Action");
     ImGui::TableSetupColumn("Key");
     ImGui::TableSetupColumn("Second key");
+    // Sorting is off, so a header does nothing the pad's focus could use.
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
     ImGui::TableHeadersRow();
+    ImGui::PopItemFlag();
     for (std::size_t action = 0; action < keyboard.keys.size(); ++action) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
@@ -118,7 +121,8 @@ void drawDeadzoneSlider(double& deadzone, float width, bool& dirty) {
     }
 }
 
-void drawBindingTable(Bindings& bindings, bool& dirty) {
+// Sources show in the words of the pad in hand; the file keeps SDL's names.
+void drawBindingTable(Bindings& bindings, PadLayout const& pad, bool& dirty) {
     if (!ImGui::BeginTable("Bindings", 2, ImGuiTableFlags_SizingStretchSame)) return;
     for (std::size_t slot = 0; slot < bindings.buttons.size(); ++slot) {
         if (slot % 2 == 0) ImGui::TableNextRow();
@@ -127,12 +131,15 @@ void drawBindingTable(Bindings& bindings, bool& dirty) {
         std::string& value = bindings.buttons[slot];
         ImGui::PushID(static_cast<int>(slot));
         ImGui::SetNextItemWidth(-FLT_MIN);
-        if (ImGui::BeginCombo("##source", value.empty() ? "Unbound" : value.c_str())) {
+        std::string const face = value.empty() ? "Unbound" : bindingSourceName(pad, value);
+        if (ImGui::BeginCombo("##source", face.c_str())) {
             for (char const* source : bindingSources) {
                 // Exact match: a value read in another case is the game's
                 // business and must not look like one of ours.
                 bool const selected = value == source;
-                if (ImGui::Selectable(source[0] == '\0' ? "Unbound" : source, selected)) {
+                std::string const label =
+                    (source[0] == '\0' ? std::string("Unbound") : bindingSourceName(pad, source)) + "##" + source;
+                if (ImGui::Selectable(label.c_str(), selected)) {
                     value = source;
                     dirty = true;
                 }
@@ -195,9 +202,9 @@ void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& 
     }
 
     if (ImGui::CollapsingHeader("Controller bindings")) {
-        textDisabledWrapped("Physical buttons use SDL / Xbox names. These map to the original PlayStation controls. "
-                            "Device-specific input.ini overrides take precedence.");
-        drawBindingTable(bindings, dirty);
+        textDisabledWrapped("Physical buttons are named as on the controller in use. These map to the original "
+                            "PlayStation controls. Device-specific input.ini overrides take precedence.");
+        drawBindingTable(bindings, context.pad, dirty);
         if (ImGui::Button("Restore default controller bindings")) {
             bindings = defaultBindings();
             dirty = true;

@@ -1,15 +1,46 @@
 #pragma once
 // What the pages share for a player holding a gamepad: which input was used
-// last, the page's first control taking focus, and the hints line.
+// last, the page's first control taking focus, the buttons that confirm and
+// go back on the pad in hand, how the focus is steered, and the hints line.
+#include "ui/pad_labels.hpp"
 #include "ui/page_context.hpp"
+
+#include <SDL3/SDL_events.h>
 
 namespace launcher {
 
-// The gamepad hints shown while the pad was the last input.
-inline constexpr char const* padHints = "A  Select     B  Back     LB / RB  Page     Start  Play game";
 // Shown while a key button armed by the pad waits: a pad button cannot be a
 // keyboard binding.
 inline constexpr char const* padCaptureNotice = "A key on a keyboard is needed here. Press B to cancel.";
+
+// The pad in hand decides which face button confirms: on a Nintendo pad the
+// printed A is the east button, and ImGui's own activation follows it.
+void usePadLayout(PadLayout const& pad);
+// Follows the pad a button was pressed on, or the one just plugged in: true
+// when `event` said which pad is in hand, and `pad` then describes it.
+bool followPadInHand(SDL_Event const& event, PadLayout& pad);
+// The ImGuiKey of the button printed A (Cross), and of the one printed B
+// (Circle), for the pad in use.
+int padConfirmKey();
+int padBackKey();
+
+// Steers the focus from the pad's sticks and paces a held direction. ImGui
+// moves the focus with the d-pad only, at the keyboard's repeat rate made
+// faster still (some 25 steps a second, a page in a blink), and scrolls with
+// the left stick. Here the left stick moves the focus as the d-pad does, the
+// right stick scrolls, and a held direction steps once, again after
+// padRepeatDelay and then padRepeatRate times a second. The keyboard's
+// arrows keep ImGui's repeat. Safe to call every frame: it sets itself up
+// once per ImGui context and runs at the start of each NewFrame from then on.
+void steerPadNavigation();
+inline constexpr double padRepeatDelay = 0.3;
+inline constexpr double padRepeatRate = 9.0;
+
+// Back was pressed on a control of a page and ImGui, finding nowhere to go
+// back to, dropped the focus: the page list takes it instead. Call before
+// the frame's widgets; `popupBefore`: a popup was open in the last frame,
+// and closing it was what back did.
+bool padBackToNavigation(bool popupBefore);
 
 // Follows the input events of the frame under way: true from a gamepad
 // button or stick until the mouse or the keyboard is used again.
@@ -26,7 +57,7 @@ bool nothingFocused();
 // else claiming them (a held slider keeps the shoulders for fine steps).
 bool padPressed(int key);
 
-// A d-pad direction, the left stick or A is held: ImGui repeats the focus's
+// A d-pad direction, the left stick or confirm is held: ImGui repeats the focus's
 // step and a held + or - button only in frames it is given, so the frame
 // loop keeps drawing.
 bool padRepeatHeld();
@@ -44,8 +75,28 @@ void padTypesIntoLastItem();
 // field with + and - buttons, which is not the last item.
 void padTypesInto(unsigned int id);
 
-// The hints line; as tall as one line of text.
-void drawPadHints();
+// Marks the item just drawn, when it has the focus, as one the d-pad
+// adjusts (a slider), or as an entry of the page list; the hints line
+// drawn later in the frame says what the pad does there.
+void padMarkAdjustable();
+void padMarkNavigation();
+
+// Lets the pad's focus rest on the text just drawn (a group), so the d-pad
+// can bring into view what explains a control that cannot be used. The
+// focus shows; confirm does nothing there.
+void padReadableLastItem(char const* id);
+
+// After an entry of a list that only selects (the page list): the focus
+// moves to it as the d-pad would move it there.
+void padFocusLastEntry();
+
+// After the page's main control (as "Play game"), in the frame an action
+// ended: the focus returns to it, where the player left off.
+void padFocusLastItem();
+
+// The hints line, naming the buttons of `pad`, true to what the focus and
+// the open windows allow in this frame; as tall as one line of text.
+void drawPadHints(PadLayout const& pad, bool playEnabled);
 float padHintsHeight();
 
 } // namespace launcher

@@ -1,6 +1,7 @@
 #pragma once
 // Read-only facts the pages draw with. Sizes are base values times uiScale,
 // computed once at start.
+#include "ui/pad_labels.hpp"
 
 namespace launcher {
 
@@ -36,6 +37,13 @@ struct PageContext {
     bool padInput = false;
     // The page opened by pad in this frame: its first control takes focus.
     bool focusFirstControl = false;
+    // An action just ended under the pad: the page's main control, where
+    // it has one, takes the focus back.
+    bool focusMainControl = false;
+    // Back was pressed on the page: the page's entry in the list takes focus.
+    bool focusNavigation = false;
+    // The pad in the player's hands, for the names of its buttons.
+    PadLayout pad;
 };
 
 PageContext makePageContext(float uiScale);

@@ -1,5 +1,7 @@
 #include "slider.hpp"
 
+#include "gamepad.hpp"
+
 #include <imgui_internal.h>
 
 #include <cmath>
@@ -35,6 +37,7 @@ bool slider(char const* label, ImGuiDataType type, void* value, void const* min,
     float const width = ImGui::CalcItemWidth();
     ImGuiID const id = ImGui::GetID(label);
     bool const changed = ImGui::SliderScalar(label, type, value, min, max, format, flags);
+    padMarkAdjustable();
     // While the value is typed in, the slider is a text field with nothing to rim.
     if (ImGui::TempInputIsActive(id) || !ImGui::IsItemVisible()) return changed;
     ImVec2 const origin = ImGui::GetItemRectMin();

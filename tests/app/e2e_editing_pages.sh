@@ -43,8 +43,8 @@ xdotool mousemove $((cx + 152)) $((cy + 38)) click 1 # the combo under the label
 sleep 0.3
 # Its list opens above or below the combo, in the combo's column.
 POPUP="$((cx - WX - 30)) 60 340 560"
-click_text POPUP "back"
-wait_text CONTENT "back" 10 2-controller-button
+click_text POPUP "Back" # the pad button SDL calls "back", by its name on the pad
+wait_text CONTENT "Back" 10 2-controller-button
 
 echo "== Audio: drag the volume to its left end"
 click_text NAV "Audio"

@@ -9,15 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using launcher::Launcher;
 using test_files::TempDir;
+
+// The hints line of a generic pad, with nothing to play yet.
+constexpr char const* padHints = "A  Select     B  Back     LB / RB  Page";
 
 constexpr char const* cheatText = "[Stats\\Max HP]\n"
                                   "OptionRange = 1:9999\n"
@@ -26,7 +33,10 @@ constexpr char const* cheatText = "[Stats\\Max HP]\n"
                                   "[Level]\n"
                                   "Option = Low: 1\n"
                                   "Option = High: 10\n"
-                                  "8001A020 00??\n";
+                                  "8001A020 00??\n"
+                                  "[Broken]\n"
+                                  "Type = Assembly\n"
+                                  "80012340 0001\n";
 
 struct PadFixture {
     TempDir scratch;
@@ -258,7 +268,7 @@ TEST(Gamepad, ThePadPickedUpAtLaunchStartsOnThePagesFirstControl) {
 TEST(Gamepad, MainButtonsShowUnscrolledOnAHandheldScreenWithTheHints) {
     PadFixture f;
     f.ui.pad(ImGuiKey_GamepadL1);
-    EXPECT_TRUE(f.ui.shows(launcher::padHints));
+    EXPECT_TRUE(f.ui.shows(padHints));
     EXPECT_TRUE(f.ui.item("Install game").visible);
     f.ui.pad(ImGuiKey_GamepadR1);
     EXPECT_TRUE(f.ui.item("Play game").visible);
@@ -266,14 +276,14 @@ TEST(Gamepad, MainButtonsShowUnscrolledOnAHandheldScreenWithTheHints) {
 
 TEST(Gamepad, HintsShowWhileThePadWasLastUsed) {
     PadFixture f;
-    EXPECT_FALSE(f.ui.shows(launcher::padHints));
+    EXPECT_FALSE(f.ui.shows(padHints));
     f.ui.pad(ImGuiKey_GamepadDpadDown);
-    EXPECT_TRUE(f.ui.shows(launcher::padHints));
+    EXPECT_TRUE(f.ui.shows(padHints));
     f.ui.moveMouse(ImVec2(400, 300));
-    EXPECT_FALSE(f.ui.shows(launcher::padHints));
+    EXPECT_FALSE(f.ui.shows(padHints));
     f.ui.pad(ImGuiKey_GamepadDpadDown);
     f.ui.press(ImGuiKey_DownArrow);
-    EXPECT_FALSE(f.ui.shows(launcher::padHints));
+    EXPECT_FALSE(f.ui.shows(padHints));
 }
 
 TEST(Gamepad, StartPlaysOnlyWhenPlayGameIsEnabled) {
@@ -385,6 +395,202 @@ TEST(Gamepad, UnsavedChangesModalIsAnsweredByPad) {
     ImGui::GetIO().AddKeyEvent(ImGuiKey_GamepadFaceDown, true);
     f.ui.frame();
     EXPECT_FALSE(f.app.keepRunning());
+}
+
+// A column of buttons under the pad alone, to time how the focus moves.
+struct Column {
+    uitest::Harness ui{[] {
+                           launcher::steerPadNavigation();
+                           ImGui::SetNextWindowPos(ImVec2(0, 0));
+                           ImGui::SetNextWindowSize(ImVec2(300, 400));
+                           ImGui::Begin("Column");
+                           for (int i = 0; i < 100; ++i) ImGui::Button(("Button " + std::to_string(i)).c_str());
+                           ImGui::End();
+                       },
+                       400, 500};
+
+    Column() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+        ui.frame(2);
+        ui.pad(ImGuiKey_GamepadDpadUp); // the focus starts on the first button
+        ui.frame(2);
+    }
+
+    int focused() const {
+        uitest::Item const* focus = ui.padFocus();
+        return focus == nullptr ? -1 : std::stoi(focus->label.substr(7));
+    }
+
+    // Holds `key` (at `value`) for `seconds` of 60 Hz frames; the times, from
+    // the first frame held, at which the focus moved. The key's state is
+    // offered every frame, as the SDL backend does.
+    std::vector<double> hold(ImGuiKey key, double seconds, float value = 1.0f) {
+        std::vector<double> moves;
+        ImGuiID at = ImGui::GetCurrentContext()->NavId;
+        int const frames = static_cast<int>(seconds * 60.0);
+        for (int i = 0; i < frames; ++i) {
+            ImGui::GetIO().AddKeyAnalogEvent(key, true, value);
+            ui.frame();
+            if (ImGui::GetCurrentContext()->NavId != at) moves.push_back(i / 60.0);
+            at = ImGui::GetCurrentContext()->NavId;
+        }
+        ImGui::GetIO().AddKeyAnalogEvent(key, false, 0.0f);
+        ui.frame(3);
+        return moves;
+    }
+};
+
+TEST(PadSteering, AHeldDirectionStepsAtAReadingPace) {
+    Column c;
+    ASSERT_EQ(c.focused(), 0);
+    std::vector<double> const moves = c.hold(ImGuiKey_GamepadDpadDown, 2.0);
+    ASSERT_GE(moves.size(), 3u);
+    EXPECT_LT(moves[0], 0.05) << "the press itself steps at once";
+    EXPECT_NEAR(moves[1] - moves[0], launcher::padRepeatDelay, 0.04) << "then waits before repeating";
+    // Over the rest of the hold: 8 to 10 steps a second.
+    double const rate = static_cast<double>(moves.size() - 2) / (moves.back() - moves[1]);
+    EXPECT_GE(rate, 8.0);
+    EXPECT_LE(rate, 10.0);
+    EXPECT_EQ(c.focused(), static_cast<int>(moves.size())) << "one button per step";
+
+    // A tap is one step, however many frames it spans.
+    int const before = c.focused();
+    c.ui.pad(ImGuiKey_GamepadDpadUp);
+    c.ui.frame(10);
+    EXPECT_EQ(c.focused(), before - 1);
+}
+
+TEST(PadSteering, TheKeyboardKeepsItsOwnRepeat) {
+    Column c;
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    std::vector<double> const moves = c.hold(ImGuiKey_DownArrow, 1.0);
+    // ImGui's arrow repeat for the focus runs at over 20 a second.
+    EXPECT_GT(moves.size(), 15u);
+}
+
+TEST(PadSteering, TheLeftStickMovesTheFocusAndTheRightStickScrolls) {
+    Column c;
+    // Barely tilted: nothing.
+    EXPECT_TRUE(c.hold(ImGuiKey_GamepadLStickDown, 0.5, 0.3f).empty());
+    std::vector<double> const moves = c.hold(ImGuiKey_GamepadLStickDown, 0.2, 0.9f);
+    EXPECT_EQ(moves.size(), 1u);
+    EXPECT_EQ(c.focused(), 1);
+    ImGuiWindow* const window = ImGui::FindWindowByName("Column");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Scroll.y, 0.0f) << "the left stick no longer scrolls";
+
+    c.hold(ImGuiKey_GamepadRStickDown, 0.5, 1.0f);
+    EXPECT_GT(window->Scroll.y, 0.0f) << "the right stick scrolls";
+}
+
+TEST(Gamepad, TheFocusStaysOnInstallAsItBecomesRebuild) {
+    PadFixture f;
+    f.openPage(launcher::setupPage);
+    std::snprintf(f.app.form.discPath.data(), f.app.form.discPath.size(), "/discs/d.bin");
+    f.reach("Install game");
+    ImGuiID const install = f.ui.padFocus()->id;
+    f.app.state.buildReady = true;
+    f.ui.frame(2);
+    ASSERT_NE(f.ui.find("Rebuild game"), nullptr);
+    ASSERT_NE(f.ui.padFocus(), nullptr) << "the renamed button lost the focus";
+    EXPECT_EQ(f.ui.padFocus()->id, install);
+}
+
+TEST(Gamepad, AfterAnActionThePagesMainControlHasTheFocusBack) {
+    PadFixture f;
+    f.app.state.buildReady = true;
+    f.ui.pad(ImGuiKey_GamepadDpadDown); // Play, its first control focused
+    f.reach("Graphics");                // in the page list
+    f.ui.pad(ImGuiKey_GamepadStart);
+    EXPECT_EQ(f.runner.action(), "play");
+    finishAction(f);
+    ASSERT_NE(f.ui.padFocus(), nullptr);
+    EXPECT_EQ(f.ui.padFocus()->id, f.ui.item("Play game").id) << f.ui.padFocus()->label;
+}
+
+TEST(Gamepad, BOnAPageGoesBackToThePageList) {
+    PadFixture f;
+    f.openPage(2);
+    f.reach("Volume");
+    f.ui.pad(ImGuiKey_GamepadFaceRight);
+    f.ui.frame();
+    ASSERT_NE(f.ui.padFocus(), nullptr) << "B only hid the focus";
+    EXPECT_EQ(f.ui.padFocus()->id, f.ui.item("Audio").id);
+    EXPECT_EQ(f.app.state.page, 2);
+}
+
+TEST(Gamepad, OnANintendoPadTheRightHandAConfirms) {
+    PadFixture f;
+    launcher::usePadLayout(launcher::padLayout(SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO));
+    f.app.context.pad = launcher::padLayout(SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO);
+    f.openPage(1);
+    f.reach("Widescreen (experimental)");
+    tap(f, {ImGuiKey_GamepadFaceDown}); // printed B: back, not a tick
+    EXPECT_FALSE(f.app.stores.settings.widescreen);
+    f.openPage(0);
+    f.openPage(1);
+    f.reach("Widescreen (experimental)");
+    tap(f, {ImGuiKey_GamepadFaceRight}); // printed A
+    EXPECT_TRUE(f.app.stores.settings.widescreen);
+    EXPECT_TRUE(f.ui.shows("A  Select     B  Back     L / R  Page")) << f.ui.text();
+}
+
+TEST(Gamepad, HintsSayWhatThePadDoesNow) {
+    PadFixture f;
+    f.openPage(1);
+    f.reach("Widescreen (experimental)");
+    EXPECT_TRUE(f.ui.shows(padHints));
+    EXPECT_FALSE(f.ui.shows("Play game")) << "nothing installed: Start does nothing";
+    f.reach("Display mode");
+    tap(f, {ImGuiKey_GamepadFaceDown});
+    EXPECT_TRUE(f.ui.shows("A  Select     B  Close")) << f.ui.text();
+    tap(f, {ImGuiKey_GamepadFaceRight});
+    f.openPage(2);
+    f.reach("Volume");
+    EXPECT_TRUE(f.ui.shows("Left / Right  Adjust")) << f.ui.text();
+
+    f.openPage(launcher::setupPage);
+    f.reach("##Disc path");
+    tap(f, {ImGuiKey_GamepadFaceDown});
+    EXPECT_TRUE(f.ui.shows("B  Done typing")) << f.ui.text();
+    tap(f, {ImGuiKey_GamepadFaceRight});
+
+    f.app.state.buildReady = true;
+    f.ui.frame();
+    EXPECT_TRUE(f.ui.shows("Start  Play game")) << f.ui.text();
+}
+
+// Walks every control of the page with the d-pad, down and back up; every
+// item the focus rested on.
+std::vector<uitest::Item> walk(PadFixture& f) {
+    std::vector<uitest::Item> seen;
+    for (ImGuiKey key : {ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadDpadUp})
+        for (int i = 0; i < 50; ++i) {
+            f.ui.pad(key);
+            if (uitest::Item const* focus = f.ui.padFocus()) seen.push_back(*focus);
+        }
+    return seen;
+}
+
+bool anyLabelled(std::vector<uitest::Item> const& items, char const* label) {
+    return std::any_of(items.begin(), items.end(), [&](uitest::Item const& i) { return i.labelled(label); });
+}
+
+TEST(Gamepad, TheDpadSkipsTableHeadersAndReachesWhyACheatCannotBeUsed) {
+    PadFixture f;
+    f.openPage(3);
+    ASSERT_NE(f.ui.find("Action"), nullptr);
+    EXPECT_FALSE(anyLabelled(walk(f), "Action"));
+
+    f.openPage(4);
+    ASSERT_NE(f.ui.find("Cheat"), nullptr);
+    std::vector<uitest::Item> const seen = walk(f);
+    EXPECT_FALSE(anyLabelled(seen, "Cheat"));
+    EXPECT_FALSE(anyLabelled(seen, "Notes"));
+    EXPECT_TRUE(anyLabelled(seen, "##reason")) << "why a cheat cannot be used is out of the pad's reach";
+    f.reach("##reason");
 }
 
 } // namespace

@@ -40,6 +40,7 @@ struct RealFrame {
     std::unique_ptr<launcher::PadReader> pads;
     std::function<void()> midFrame;  // between the launcher's drawing and Render
     std::vector<uitest::Item> items; // of the last frame
+    std::string text;                // every text the last frame drew
     int presses = 0;                 // pad presses so far
     SDL_JoystickID pad = 0;
     SDL_Joystick* padHandle = nullptr;
@@ -90,8 +91,8 @@ struct RealFrame {
         SDL_Quit();
     }
 
-    void plug() {
-        pad = launcher::attachVirtualPad("Test pad");
+    void plug(std::uint16_t vendor = 0, std::uint16_t product = 0) {
+        pad = launcher::attachVirtualPad("Test pad", vendor, product);
         ASSERT_NE(pad, 0u) << SDL_GetError();
         padHandle = SDL_OpenJoystick(pad);
         ASSERT_NE(padHandle, nullptr) << SDL_GetError();
@@ -119,7 +120,10 @@ struct RealFrame {
         ImGui_ImplSDL3_NewFrame();
         uitest::beginRecording(items);
         ImGui::NewFrame();
+        ImGui::LogToBuffer(0);
         app->draw();
+        text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        ImGui::LogFinish();
         if (midFrame) std::exchange(midFrame, nullptr)();
         ImGui::Render();
         uitest::endRecording();
@@ -500,6 +504,70 @@ TEST(PadThroughSdl, TextFieldAsksSteamForItsKeyboardOnASteamDeck) {
     EXPECT_TRUE(f.until([&] { return openedUrls(record).size() >= 2; }));
     EXPECT_EQ(openedUrls(record).back(), "steam://close/keyboard");
     unsetenv("SteamDeck");
+}
+
+// Pads as SDL reports them by their USB ids: the hints name their buttons,
+// and the button printed A confirms wherever it sits.
+TEST(PadThroughSdl, HintsAndConfirmFollowThePadInHand) {
+    struct Case {
+        char const* model;
+        std::uint16_t vendor;
+        std::uint16_t product;
+        char const* hints;
+        SDL_GamepadButton printedA;
+    };
+    Case const cases[] = {
+        {"playstation5", 0x054c, 0x0ce6, "Cross  Select     Circle  Back     L1 / R1  Page     Options  Play game",
+         SDL_GAMEPAD_BUTTON_SOUTH},
+        {"switch-pro", 0x057e, 0x2009, "A  Select     B  Back     L / R  Page     +  Play game",
+         SDL_GAMEPAD_BUTTON_EAST},
+        {"xbox-one", 0x045e, 0x02ea, "A  Select     B  Back     LB / RB  Page     Menu  Play game",
+         SDL_GAMEPAD_BUTTON_SOUTH},
+    };
+    char const* directory = std::getenv("PAD_SHOT_DIR");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.model);
+        RealFrame f;
+        ASSERT_NE(f.window, nullptr);
+        f.app->state.buildReady = true;
+        ASSERT_TRUE(f.until([&] { return f.focused(); }));
+        f.plug(c.vendor, c.product);
+        ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));
+        f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER); // Graphics, its first control focused
+        ASSERT_EQ(f.app->state.page, 1);
+        EXPECT_TRUE(f.until([&] { return f.text.find(c.hints) != std::string::npos; })) << f.text;
+        if (directory != nullptr) {
+            // The back buffer of the frame just drawn, hints line and all.
+            f.frame();
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL3_NewFrame();
+            ImGui::NewFrame();
+            f.app->draw();
+            ImGui::Render();
+            glClearColor(0.065f, 0.073f, 0.082f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            screenshot(f.window, fs::path(directory) / (std::string("hints-") + c.model + ".png"));
+            SDL_GL_SwapWindow(f.window);
+        }
+        // The other face button of the pair is back: it leaves the box as it
+        // was and takes the focus to the page list.
+        SDL_GamepadButton const printedB =
+            c.printedA == SDL_GAMEPAD_BUTTON_SOUTH ? SDL_GAMEPAD_BUTTON_EAST : SDL_GAMEPAD_BUTTON_SOUTH;
+        f.press(printedB);
+        EXPECT_FALSE(f.app->stores.settings.widescreen);
+        ASSERT_NE(f.padFocus(), nullptr);
+        EXPECT_TRUE(f.padFocus()->labelled("Graphics"));
+        f.press(SDL_GAMEPAD_BUTTON_LEFT_SHOULDER);
+        f.press(SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER); // Graphics again, the box focused
+        ASSERT_TRUE(f.padTo("Widescreen (experimental)"));
+        f.button(c.printedA, true);
+        f.frame();
+        f.frame();
+        f.button(c.printedA, false);
+        EXPECT_TRUE(f.until([&] { return f.app->stores.settings.widescreen; })) << "the printed A did not confirm";
+        f.frame();
+    }
 }
 
 } // namespace

@@ -465,29 +465,39 @@ TEST(ControlsPage, ControllerBindingsKeepWhatTheyDoNotOffer) {
     EXPECT_EQ(combos[0].rect.Min.y, combos[1].rect.Min.y) << "Up and Down share the first row";
     EXPECT_LT(combos[0].rect.Max.x, combos[1].rect.Min.x);
     EXPECT_GT(combos[2].rect.Min.y, combos[0].rect.Max.y);
-    for (char const* shown : {"{ dpup }", "{ guide }", "{ A }", "{ Unbound }", "{ righty+ }", "{ back }"})
+    // In words, for the generic pad drawn without one in hand; what the
+    // launcher does not know shows as stored.
+    for (char const* shown : {"{ D-pad up }", "{ guide }", "{ A }", "{ Unbound }", "{ Right stick down }", "{ Back }"})
         EXPECT_TRUE(f.ui.shows(shown)) << shown << "\n" << f.ui.text();
 
     ImU32 const selectedColour = ImGui::GetColorU32(ImGuiCol_Header);
     f.open(combos[0].centre());
-    EXPECT_TRUE(filledWithin(f.ui.drawData(), f.ui.item("dpup").rect, selectedColour))
+    EXPECT_TRUE(filledWithin(f.ui.drawData(), f.ui.item("D-pad up##dpup").rect, selectedColour))
         << "the stored entry is selected";
-    f.ui.click("dpleft");
+    f.ui.click("D-pad left##dpleft");
     f.ui.frame();
     EXPECT_EQ(f.bindings.buttons[0], "dpleft");
     EXPECT_TRUE(f.dirty);
 
     f.open(combos[5].centre());
-    for (char const* source : {"a", "b", "x", "y"})
+    for (char const* source : {"A##a", "B##b", "X##x", "Y##y"})
         EXPECT_FALSE(filledWithin(f.ui.drawData(), f.ui.item(source).rect, selectedColour))
             << "\"A\" is not \"" << source << "\"";
     f.ui.press(ImGuiKey_Escape);
 
-    f.choose(combos[7].centre(), "Unbound");
+    f.choose(combos[7].centre(), "Unbound##");
     EXPECT_EQ(f.bindings.buttons[7], "");
     EXPECT_EQ(f.bindings.buttons[4], "guide") << "a value the list does not offer is kept";
     EXPECT_EQ(f.bindings.buttons[5], "A");
     EXPECT_TRUE(f.ui.shows("{ guide }"));
+
+    // A PlayStation pad in hand: its own names, the file's unchanged.
+    f.context.pad = launcher::padLayout(SDL_GAMEPAD_TYPE_PS5);
+    f.ui.frame();
+    for (char const* shown : {"{ D-pad left }", "{ R2 }", "{ L3 }", "{ Create }"})
+        EXPECT_TRUE(f.ui.shows(shown)) << shown << "\n" << f.ui.text();
+    EXPECT_EQ(f.bindings.buttons[0], "dpleft");
+    EXPECT_EQ(f.bindings.buttons[11], "righttrigger");
 }
 
 TEST(ControlsPage, NothingChangesAfterAFailedPreferencesLoad) {

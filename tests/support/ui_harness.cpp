@@ -53,7 +53,8 @@ void Harness::frame(int n) {
 }
 
 bool Item::labelled(std::string_view text) const {
-    if (!label.empty()) return label == text;
+    // A label with a stable id ("Install game###install") is found by what it shows.
+    if (!label.empty()) return label == text || std::string_view(label).substr(0, label.find("###")) == text;
     return id == ImHashStr(text.data(), text.size(), seed);
 }
 
