@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     // signals into that event, and a setup is then cancelled without asking.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     launcher::takeOverPadPolling();
+    launcher::treatHangupAsTerminate();
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
         launcher::Launcher app(workspace, runner, progress, cover, window, launcher::makePageContext(metrics.uiScale));
         app.stores = std::move(stores);
         app.adopt(startup);
+        app.offerRecovery();
+        app.offerStrayStop();
         app.wakeEventType = wakeEvent;
 
         launcher::PadReader pads;

@@ -24,6 +24,7 @@ Test switches, read from the environment:
                                  backend, writes its pid to
                                  WORKSPACE/standin-daemon.pid and sleeps for
                                  an hour
+  DUSKMERE_STANDIN_LONG_STAGE=1  progress lines of some 5,000 characters
   DUSKMERE_STANDIN_FLOOD=SECONDS print plain lines as fast as possible for
                                  SECONDS before the first step
 """
@@ -69,7 +70,10 @@ class Backend:
 
     def step(self, number: int) -> None:
         text = STEPS[number - 1]
-        print(f"[setup {number}/{len(STEPS)}] {text}", flush=True)
+        shown = text
+        if os.environ.get("DUSKMERE_STANDIN_LONG_STAGE") == "1":
+            shown += " " + " ".join(f"part{i}/of/a/very/long/path" for i in range(200))
+        print(f"[setup {number}/{len(STEPS)}] {shown}", flush=True)
         self.log(f"step {number}/{len(STEPS)}: {text}")
         if self.fail_at == number:
             raise SetupError(f"{text} failed (forced by DUSKMERE_STANDIN_FAIL_AT={number})")

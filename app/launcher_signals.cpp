@@ -1,0 +1,142 @@
+// How the launcher ends when told to by a signal rather than by the player,
+// and how what it kept then is offered back at the next start.
+#include "launcher.hpp"
+#include "recovery.hpp"
+
+#include <SDL3/SDL_log.h>
+#include <SDL3/SDL_timer.h>
+#include <imgui.h>
+
+#include <cerrno>
+#include <csignal>
+#include <exception>
+
+#include <unistd.h>
+
+namespace launcher {
+
+namespace {
+
+void hangup(int) {
+    int const saved = errno;
+    ::kill(::getpid(), SIGTERM);
+    errno = saved;
+}
+
+} // namespace
+
+void treatHangupAsTerminate() {
+    struct sigaction action {};
+    action.sa_handler = hangup;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void Launcher::quitSignal() {
+    ++quitSignals;
+    if (!runner.isBusy()) return; // settled before the frame
+    std::string const action = runner.action();
+    // The game was saved for before it started and the pages are locked
+    // while it runs: nothing is lost by ending now, and the game, in its own
+    // process group, runs on.
+    if (action == "play" && runner.letGameRunOn()) {
+        running = false;
+        return;
+    }
+    // A setup may be cut off, as the player can run it again; a save ends
+    // within moments and the signal is settled after it.
+    if (action == "setup") {
+        runner.cancel();
+        closeAfterCancel = true;
+    }
+}
+
+void Launcher::settleQuitSignal() {
+    if (quitSignals == 0 || !running) return;
+    // A file dialog still owes its answer to a slot that must outlive it.
+    if (runner.isBusy() || form.openDialogs > 0) return;
+    if (!state.dirty) {
+        running = false;
+        return;
+    }
+    std::uint64_t const now = SDL_GetTicks();
+    if (!asked) {
+        asked = true;
+        askedAt = now;
+        closeRequested = true;
+        return;
+    }
+    if (quitSignals < 2 && now - askedAt < signalAnswerMs) return;
+    // Nobody answers (a logout, a closed terminal): the player's files are
+    // left as they are and the changes kept for the next start.
+    std::string const failed = keepForRecovery(workspace, stores);
+    if (!failed.empty()) SDL_Log("Cannot keep the unsaved changes: %s", failed.c_str());
+    running = false;
+}
+
+void Launcher::offerRecovery() {
+    // With the preferences locked nothing could take them.
+    askRestore = state.preferencesLoaded && recoveryWaiting(workspace);
+}
+
+void Launcher::drawRestoreQuestion() {
+    if (askRestore && !ImGui::IsPopupOpen(restoreQuestionTitle)) ImGui::OpenPopup(restoreQuestionTitle);
+    if (!ImGui::BeginPopupModal(restoreQuestionTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted("The launcher was ended with unsaved changes. Bring them back?");
+    bool answered = false;
+    // Restoring is no saving: the changes come back unsaved, to be saved or
+    // discarded as any other.
+    if (ImGui::Button("Restore them")) {
+        try {
+            restoreRecovery(workspace, stores);
+            state.dirty = true;
+            state.notice = "Unsaved changes restored. Save them or discard them on close.";
+        } catch (std::exception const& e) {
+            state.notice = std::string("Cannot restore the unsaved changes: ") + e.what();
+        }
+        answered = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Discard them")) answered = true;
+    if (answered) {
+        dropRecovery(workspace);
+        askRestore = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+} // namespace launcher
+
+namespace launcher {
+
+void Launcher::offerStrayStop() {
+    strays = setup_marker::stillRunning(workspace);
+    if (strays.empty()) setup_marker::remove(workspace);
+}
+
+void Launcher::drawStrayQuestion() {
+    // After the restore question, which may be open at the same start.
+    if (!strays.empty() && !askRestore && !ImGui::IsPopupOpen(strayQuestionTitle)) ImGui::OpenPopup(strayQuestionTitle);
+    if (!ImGui::BeginPopupModal(strayQuestionTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted("A setup started by an earlier launcher is still running, unwatched.\n"
+                           "It may be changing the installed game. Stop it?");
+    bool answered = false;
+    if (ImGui::Button("Stop setup")) {
+        // At most a couple of seconds, once, before anything else is started.
+        state.notice =
+            setup_marker::stop(strays) ? "The earlier setup was stopped." : "The earlier setup could not be stopped.";
+        setup_marker::remove(workspace);
+        answered = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Leave it running")) answered = true;
+    if (answered) {
+        strays.clear();
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+} // namespace launcher
