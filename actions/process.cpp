@@ -140,12 +140,17 @@ std::string findProgram(std::string const& name, int& error) {
     return {};
 }
 
-// The children of this process, as /proc tells them.
-std::set<pid_t> ownChildren() {
-    std::set<pid_t> children;
-    pid_t const self = ::getpid();
+struct ProcessInfo {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+
+// Every process, as /proc tells them.
+std::vector<ProcessInfo> processes() {
+    std::vector<ProcessInfo> found;
     DIR* dir = ::opendir("/proc");
-    if (dir == nullptr) return children;
+    if (dir == nullptr) return found;
     while (dirent const* entry = ::readdir(dir)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
         std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
@@ -155,10 +160,19 @@ std::set<pid_t> ownChildren() {
         if (close == std::string::npos) continue;
         char state = 0;
         int parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == self)
-            children.insert(static_cast<pid_t>(std::atoi(entry->d_name)));
+        int group = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &parent, &group) == 3)
+            found.push_back({static_cast<pid_t>(std::atoi(entry->d_name)), parent, group});
     }
     ::closedir(dir);
+    return found;
+}
+
+std::set<pid_t> ownChildren() {
+    std::set<pid_t> children;
+    pid_t const self = ::getpid();
+    for (ProcessInfo const& process : processes())
+        if (process.parent == self) children.insert(process.pid);
     return children;
 }
 
@@ -278,16 +292,34 @@ void waitForExit(int pidFd, pid_t pid, int ms) {
 // progress display) and reaps what a setup left.
 constexpr int checkMs = 100;
 
-// What a setup started that left its process group and lost its parent (a
-// daemon after setsid): while setup runs the launcher is a child subreaper,
-// so those become its children rather than init's, and a cancel finds them.
+// What a setup started that left its process group (a daemon after setsid):
+// found among the child's descendants, and, once their parent has gone, among
+// the launcher's own children, as while setup runs the launcher is a child
+// subreaper and adopts them instead of init. A cancel ends them too.
 class Escapees {
 public:
     Escapees(std::set<pid_t> before_, pid_t child_) : before(std::move(before_)), child(child_) {}
+    // The child's descendants and the processes the launcher adopted since
+    // the setup started, with theirs, that are not in the child's group.
     std::set<pid_t> now() const {
-        std::set<pid_t> found = ownChildren();
-        for (pid_t const known : before) found.erase(known);
-        found.erase(child);
+        std::vector<ProcessInfo> const all = processes();
+        pid_t const self = ::getpid();
+        std::set<pid_t> tree{child};
+        for (ProcessInfo const& process : all)
+            if (process.parent == self && before.count(process.pid) == 0) tree.insert(process.pid);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (ProcessInfo const& process : all) {
+                if (tree.count(process.pid) == 0 && tree.count(process.parent) != 0) {
+                    tree.insert(process.pid);
+                    grew = true;
+                }
+            }
+        }
+        std::set<pid_t> found;
+        for (ProcessInfo const& process : all)
+            if (process.pid != child && process.group != child && tree.count(process.pid) != 0)
+                found.insert(process.pid);
         return found;
     }
     // Reaps the escapees that have ended (the launcher is their parent now)
