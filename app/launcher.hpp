@@ -136,6 +136,9 @@ private:
 // turns into SDL_EVENT_QUIT; the default would end it at once and lose the
 // unsaved changes. Call before SDL_Init, whose handlers it then reaches.
 void treatHangupAsTerminate();
+// After SDL_Init: SIGTERM and SIGINT reach SDL's handlers on the main thread,
+// so that they wake the frame loop at once.
+void quitSignalsToMainThread();
 
 inline constexpr char const* unsavedChangesTitle = "Unsaved changes";
 inline constexpr char const* cancelSetupTitle = "Cancel setup and close?";

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <exception>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace launcher {
@@ -23,7 +24,43 @@ void hangup(int) {
     errno = saved;
 }
 
+// SDL's handlers for SIGTERM and SIGINT, which queue SDL_EVENT_QUIT.
+struct sigaction sdlTerminate {};
+struct sigaction sdlInterrupt {};
+
+// The kernel hands a signal sent to the process to any thread that does not
+// block it. SDL's handler queues the quit event wherever it runs, but only a
+// signal taken by the main thread interrupts the frame loop's wait; taken by
+// another thread (SDL's own, a library's) it waited for the next input. So
+// the signal is sent on to the main thread, whose thread id is the process id.
+void toMainThread(int signal) {
+    int const saved = errno;
+    pid_t const process = ::getpid();
+    if (static_cast<pid_t>(::syscall(SYS_gettid)) != process) {
+        ::syscall(SYS_tgkill, process, process, signal);
+    } else {
+        struct sigaction const& sdl = signal == SIGTERM ? sdlTerminate : sdlInterrupt;
+        if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) sdl.sa_handler(signal);
+    }
+    errno = saved;
+}
+
 } // namespace
+
+void quitSignalsToMainThread() {
+    for (int const signal : {SIGTERM, SIGINT}) {
+        struct sigaction& sdl = signal == SIGTERM ? sdlTerminate : sdlInterrupt;
+        if (sigaction(signal, nullptr, &sdl) != 0) continue;
+        // Left alone where SDL left it alone (SIGINT ignored in a background
+        // job, for one) or installed a handler that takes more than a number.
+        if ((sdl.sa_flags & SA_SIGINFO) != 0 || sdl.sa_handler == SIG_DFL || sdl.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = toMainThread;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 void treatHangupAsTerminate() {
     struct sigaction action {};

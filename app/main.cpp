@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         SDL_Log("SDL initialization failed: %s", SDL_GetError());
         return 1;
     }
+    launcher::quitSignalsToMainThread();
     // Hashing the installed game, decoding the cover and asking fontconfig
     // (which reads its caches) need nothing from the window, so they run
     // while it and its context are made; start-up loading takes their
