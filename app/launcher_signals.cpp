@@ -18,6 +18,15 @@ namespace launcher {
 
 namespace {
 
+// sigaction is safe in a signal handler, which reinstalls with it.
+void install(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
 void hangup(int) {
     int const saved = errno;
     ::kill(::getpid(), SIGTERM);
@@ -41,6 +50,8 @@ void toMainThread(int signal) {
     } else {
         struct sigaction const& sdl = signal == SIGTERM ? sdlTerminate : sdlInterrupt;
         if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) sdl.sa_handler(signal);
+        // SDL's handler puts itself back in place; this one goes before it again.
+        install(signal, toMainThread);
     }
     errno = saved;
 }
@@ -54,21 +65,11 @@ void quitSignalsToMainThread() {
         // Left alone where SDL left it alone (SIGINT ignored in a background
         // job, for one) or installed a handler that takes more than a number.
         if ((sdl.sa_flags & SA_SIGINFO) != 0 || sdl.sa_handler == SIG_DFL || sdl.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = toMainThread;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
+        install(signal, toMainThread);
     }
 }
 
-void treatHangupAsTerminate() {
-    struct sigaction action {};
-    action.sa_handler = hangup;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
-}
+void treatHangupAsTerminate() { install(SIGHUP, hangup); }
 
 void Launcher::quitSignal() {
     ++quitSignals;

@@ -77,10 +77,16 @@ echo "== SIGTERM with unsaved changes asks; a second one ends and keeps them asi
 before=$(stores_sum)
 start
 make_change 1
+# The second comes before the ten seconds are out whatever the OCR costs on a
+# loaded machine; the question itself is read in the cases below.
+signalled=$SECONDS
 kill -TERM "$pid"
-wait_text WHOLE "Save your settings" 10 1-asked
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the first SIGTERM ended the launcher"
+import -window root "$art/1-asked.png"
 kill -TERM "$pid"
-ended_within 10 || fail "a second SIGTERM did not end the launcher"
+ended_within 5 || fail "a second SIGTERM did not end the launcher"
+[ $((SECONDS - signalled)) -lt 8 ] || fail "ended by the timeout rather than by the second SIGTERM"
 [ "$ended_status" = 0 ] || fail "exit status $ended_status"
 [ -f "$ws/.launcher-recovery/complete" ] || fail "no recovery was kept"
 [ "$(stores_sum)" = "$before" ] || fail "the player's files changed"
