@@ -12,18 +12,24 @@
 
 #include <unistd.h>
 
+// The child counts what it wrote into a file of its own, beside the log.
+
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::string const seconds = argc > 1 ? argv[1] : "60";
     fs::path const ws = fs::temp_directory_path() / ("log-flood-" + std::to_string(::getpid()));
     fs::create_directories(ws);
-    // The count of bytes goes to a file of its own, beside the flood.
-    std::string const script =
-        "timeout " + seconds +
-        " yes 'compiling unit with some flags and a path/to/a/source/file.c' | tee /dev/stdout | "
-        "wc -c > flood-bytes";
+    std::string const script = "import sys, time\n"
+                               "line = b'compiling unit with some flags and a path/to/a/source/file.c\\n' * 1000\n"
+                               "out, written, end = sys.stdout.buffer, 0, time.monotonic() + " +
+                               seconds +
+                               "\n"
+                               "while time.monotonic() < end:\n"
+                               "    written += out.write(line)\n"
+                               "out.flush()\n"
+                               "open('flood-bytes', 'w').write(str(written))\n";
     auto const started = std::chrono::steady_clock::now();
-    launcher::Result const result = launcher::process_detail::run({"sh", "-c", script}, ws.string(), nullptr);
+    launcher::Result const result = launcher::process_detail::run({"python3", "-c", script}, ws.string(), nullptr);
     double const took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::FILE* count = std::fopen((ws / "flood-bytes").c_str(), "r");
     unsigned long long bytes = 0;
