@@ -105,6 +105,7 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
                          Stores const* base) {
     if (worker.joinable()) worker.join();
     control.reset();
+    gameControl.reset();
     {
         std::lock_guard lock(mutex);
         busy = true;
@@ -129,6 +130,7 @@ void ActionRunner::start(std::string const& action, Settings const& settings, Bi
             sigemptyset(&quitSignals);
             sigaddset(&quitSignals, SIGTERM);
             sigaddset(&quitSignals, SIGINT);
+            sigaddset(&quitSignals, SIGHUP);
             pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
 
             Result result;
@@ -170,6 +172,13 @@ bool ActionRunner::cancel() {
     std::lock_guard lock(mutex);
     if (!busy || finished || currentAction != "setup") return false;
     control.cancel();
+    return true;
+}
+
+bool ActionRunner::letGameRunOn() {
+    std::lock_guard lock(mutex);
+    if (!busy || finished || currentAction != "play") return false;
+    gameControl.release();
     return true;
 }
 
@@ -218,6 +227,14 @@ Result ActionRunner::perform(std::string const& action, std::vector<std::string>
     if (action == "setup") {
         std::vector<std::string> command{python, backend, "--workspace", workspace};
         command.insert(command.end(), arguments.begin(), arguments.end());
+        // A typed path is taken from the workspace, where the backend runs,
+        // and reaches it absolute: none can then be read as an option.
+        for (std::size_t i = command.size() - arguments.size(); i + 1 < command.size(); ++i) {
+            if (command[i] != "--disc" && command[i] != "--bios") continue;
+            std::filesystem::path const given(command[i + 1]);
+            if (!given.empty() && given.is_relative()) command[i + 1] = (workspacePath / given).string();
+            ++i;
+        }
         Result result = run(command, workspace, nullptr, std::string(), &control);
         // Whatever the outcome: a failed or cancelled rebuild may have
         // removed the build that was there. Hashed here, off the frame loop.
@@ -239,7 +256,7 @@ Result ActionRunner::perform(std::string const& action, std::vector<std::string>
         std::vector<std::string> const command{(workspacePath / "build-release" / "DuskmereGame").string(),
                                                "--no-launcher", "--game", (workspacePath / "game.toml").string()};
         std::string const cheatFile = anyActiveCheat(written.cheats) ? activeCheatsPath : "";
-        Result result = run(command, workspace, &written.settings, cheatFile);
+        Result result = run(command, workspace, &written.settings, cheatFile, &gameControl);
         if (filesNow) filesNow = reloadAfterGame(workspacePath, std::move(*filesNow));
         result.saved = true;
         return result;

@@ -61,6 +61,10 @@ public:
     // is never stopped). Returns at once; the setup then completes with
     // "Setup cancelled." within a few seconds. False when no setup runs.
     bool cancel();
+    // Stops waiting for a running game and leaves it running, so that the
+    // launcher can end at once (told to by a signal); the game, in its own
+    // process group, runs on. False when no game runs.
+    bool letGameRunOn();
     // Whether the running action was asked to stop.
     bool cancelling() const { return control.cancelled(); }
 
@@ -105,6 +109,7 @@ private:
 
     // Shared with the worker; thread-safe by itself.
     mutable ChildControl control;
+    mutable ChildControl gameControl; // never cancelled, only let go
 };
 
 } // namespace launcher

@@ -1,5 +1,8 @@
 #include "actions/process.hpp"
 
+#include "actions/process_log.hpp"
+#include "actions/setup_marker.hpp"
+
 #include "settings/game_environment.hpp"
 #include "settings/settings.hpp"
 
@@ -15,14 +18,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -45,8 +50,17 @@ void ChildControl::cancel() {
     }
 }
 
+void ChildControl::release() {
+    letGo.store(true);
+    if (wakeFd >= 0) {
+        std::uint64_t const one = 1;
+        [[maybe_unused]] ssize_t const written = ::write(wakeFd, &one, sizeof one);
+    }
+}
+
 void ChildControl::reset() {
     requested.store(false);
+    letGo.store(false);
     if (wakeFd >= 0) {
         std::uint64_t drained = 0;
         [[maybe_unused]] ssize_t const read = ::read(wakeFd, &drained, sizeof drained);
@@ -82,42 +96,156 @@ private:
     int fd;
 };
 
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        actionsReady = posix_spawn_file_actions_init(&actions) == 0;
-        attributesReady = posix_spawnattr_init(&attributes) == 0;
-    }
-    ~SpawnSetup() {
-        if (actionsReady) posix_spawn_file_actions_destroy(&actions);
-        if (attributesReady) posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(SpawnSetup const&) = delete;
-    SpawnSetup& operator=(SpawnSetup const&) = delete;
-
-    bool actionsReady = false;
-    bool attributesReady = false;
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attributes{};
-};
-
 // Descriptors the launcher opened without close-on-exec (a library's, say)
-// are not the child's business; SDL's process API closed them too.
-int closeInheritedDescriptors(posix_spawn_file_actions_t& actions, int keep) {
+// are not the child's business; SDL's process API closed them too. Listed
+// before the fork: the child may only make calls that are safe there.
+std::vector<int> inheritedDescriptors(int keep) {
+    std::vector<int> found;
     DIR* dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) return 0;
+    if (dir == nullptr) return found;
     int const own = ::dirfd(dir);
-    int error = 0;
     while (dirent const* entry = ::readdir(dir)) {
         int const fd = std::atoi(entry->d_name);
         if (fd <= STDERR_FILENO || fd == own || fd == keep) continue;
         int const flags = ::fcntl(fd, F_GETFD);
         if (flags < 0 || (flags & FD_CLOEXEC) != 0) continue;
-        error = posix_spawn_file_actions_addclose(&actions, fd);
-        if (error != 0) break;
+        found.push_back(fd);
     }
     ::closedir(dir);
-    return error;
+    return found;
+}
+
+// The program's path as execvp finds it, looked up before the fork.
+std::string findProgram(std::string const& name, int& error) {
+    error = 0;
+    if (name.find('/') != std::string::npos) return name;
+    char const* const path = std::getenv("PATH");
+    std::string_view folders = path != nullptr && *path != '\0' ? path : "/bin:/usr/bin";
+    error = ENOENT;
+    while (true) {
+        std::size_t const colon = folders.find(':');
+        std::string_view const folder = folders.substr(0, colon);
+        std::string const candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            if (::access(candidate.c_str(), X_OK) == 0) {
+                error = 0;
+                return candidate;
+            }
+            error = EACCES;
+        }
+        if (colon == std::string_view::npos) break;
+        folders.remove_prefix(colon + 1);
+    }
+    return {};
+}
+
+struct ProcessInfo {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+
+// Every process, as /proc tells them.
+std::vector<ProcessInfo> processes() {
+    std::vector<ProcessInfo> found;
+    DIR* dir = ::opendir("/proc");
+    if (dir == nullptr) return found;
+    while (dirent const* entry = ::readdir(dir)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        std::size_t const close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        int group = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &parent, &group) == 3)
+            found.push_back({static_cast<pid_t>(std::atoi(entry->d_name)), parent, group});
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::set<pid_t> ownChildren() {
+    std::set<pid_t> children;
+    pid_t const self = ::getpid();
+    for (ProcessInfo const& process : processes())
+        if (process.parent == self) children.insert(process.pid);
+    return children;
+}
+
+struct Spawned {
+    pid_t pid = -1;
+    int error = 0;
+    bool inWorkspace = true; // false: the working directory was at fault
+};
+
+// fork and exec, so that the child can be tied to the launcher before it
+// runs anything: between the two only calls that are safe after a fork in
+// a threaded process. A setup child gets SIGKILL when the launcher's
+// waiting thread ends (the launcher killed, or crashed); the game does not,
+// as it outlives a launcher that is told to end.
+Spawned spawnChild(std::string const& program, char* const* argv, char* const* envp, int logFd,
+                   std::string const& workspace, std::vector<int> const& inherited, bool dieWithLauncher) {
+    Spawned spawned;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        spawned.error = errno;
+        return spawned;
+    }
+    pid_t const parent = ::getpid();
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        auto const fail = [&](int stage, int error) {
+            int const message[2] = {stage, error};
+            [[maybe_unused]] ssize_t const sent = ::write(report[1], message, sizeof message);
+            ::_exit(127);
+        };
+        // Its own process group, so that a setup is stopped whole.
+        if (::setpgid(0, 0) != 0) fail(0, errno);
+        if (dieWithLauncher) {
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(0, errno);
+            // The launcher died before the request took hold.
+            if (::getppid() != parent) ::_exit(127);
+        }
+        int const nothing = ::open("/dev/null", O_RDONLY);
+        if (nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0) fail(0, errno);
+        if (nothing != STDIN_FILENO) ::close(nothing);
+        if (::dup2(logFd, STDOUT_FILENO) < 0 || ::dup2(logFd, STDERR_FILENO) < 0) fail(0, errno);
+        if (::chdir(workspace.c_str()) != 0) fail(1, errno);
+        for (int const fd : inherited) ::close(fd);
+        if (logFd > STDERR_FILENO) ::close(logFd);
+        // No signal blocked, whatever this thread blocks (the worker keeps
+        // SIGTERM for the frame loop).
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(program.c_str(), argv, envp);
+        fail(0, errno);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        spawned.error = errno;
+        ::close(report[0]);
+        return spawned;
+    }
+    ::setpgid(pid, pid); // also here, so the group exists before any signal is sent to it
+    int message[2] = {0, 0};
+    ssize_t got = 0;
+    while ((got = ::read(report[0], message, sizeof message)) < 0 && errno == EINTR) {}
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof message)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        spawned.error = message[1];
+        spawned.inWorkspace = message[0] == 0;
+        return spawned;
+    }
+    spawned.pid = pid;
+    return spawned;
 }
 
 int openPidDescriptor(pid_t pid) {
@@ -160,21 +288,97 @@ void waitForExit(int pidFd, pid_t pid, int ms) {
     }
 }
 
-// SIGTERM to the whole group, time for it to end, then SIGKILL to what is
-// left. The child is not reaped here: while it is an unreaped zombie its
-// pid cannot be given to another process, so the group id stays ours.
-void stopGroup(pid_t pid, int pidFd) {
+// How often a waiting run looks at the log's size (for the cap and the
+// progress display) and reaps what a setup left.
+constexpr int checkMs = 100;
+
+// What a setup started that left its process group (a daemon after setsid):
+// found among the child's descendants, and, once their parent has gone, among
+// the launcher's own children, as while setup runs the launcher is a child
+// subreaper and adopts them instead of init. A cancel ends them too.
+class Escapees {
+public:
+    Escapees(std::set<pid_t> before_, pid_t child_) : before(std::move(before_)), child(child_) {}
+    // The child's descendants and the processes the launcher adopted since
+    // the setup started, with theirs, that are not in the child's group.
+    std::set<pid_t> now() const {
+        std::vector<ProcessInfo> const all = processes();
+        pid_t const self = ::getpid();
+        std::set<pid_t> tree{child};
+        for (ProcessInfo const& process : all)
+            if (process.parent == self && before.count(process.pid) == 0) tree.insert(process.pid);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (ProcessInfo const& process : all) {
+                if (tree.count(process.pid) == 0 && tree.count(process.parent) != 0) {
+                    tree.insert(process.pid);
+                    grew = true;
+                }
+            }
+        }
+        std::set<pid_t> found;
+        for (ProcessInfo const& process : all)
+            if (process.pid != child && process.group != child && tree.count(process.pid) != 0)
+                found.insert(process.pid);
+        return found;
+    }
+    // Reaps the escapees that have ended (the launcher is their parent now)
+    // and returns the rest.
+    std::set<pid_t> reapEnded() const {
+        std::set<pid_t> left = now();
+        for (auto it = left.begin(); it != left.end();) {
+            if (::waitpid(*it, nullptr, WNOHANG) == *it)
+                it = left.erase(it);
+            else
+                ++it;
+        }
+        return left;
+    }
+    // The marker for the next launcher, should this one die: the group and
+    // the escapees.
+    void mark(std::filesystem::path const& workspace, std::set<pid_t> const& escaped) const {
+        std::vector<setup_marker::Entry> entries{{child, setup_marker::startTime(child), true}};
+        for (pid_t const pid : escaped) entries.push_back({pid, setup_marker::startTime(pid), true});
+        setup_marker::write(workspace, entries);
+    }
+    void signal(int number) const {
+        for (pid_t const escaped : now()) {
+            ::kill(-escaped, number); // a session leader after setsid leads its group too
+            ::kill(escaped, number);
+        }
+    }
+
+private:
+    std::set<pid_t> const before; // the launcher's children when the setup started
+    pid_t const child;
+};
+
+// SIGTERM to the whole group and what escaped it, time to end, then SIGKILL
+// to what is left. The child is not reaped here: while it is an unreaped
+// zombie its pid cannot be given to another process, so the group id stays
+// ours. An escapee that is killed leaves its own children to the launcher,
+// so each round looks again.
+void stopGroup(pid_t pid, int pidFd, Escapees const* escapees) {
+    auto const left = [&] {
+        if (escapees != nullptr) escapees->reapEnded();
+        return !hasExited(pid) || groupAlive(pid) || (escapees != nullptr && !escapees->now().empty());
+    };
     ::kill(-pid, SIGTERM);
+    if (escapees != nullptr) escapees->signal(SIGTERM);
     auto const deadline = Clock::now() + std::chrono::milliseconds(ChildControl::graceMs);
     while (Clock::now() < deadline) {
-        if (hasExited(pid) && !groupAlive(pid)) return;
+        if (!left()) return;
         waitForExit(pidFd, pid, std::min(50, msUntil(deadline)));
+        if (escapees != nullptr) escapees->signal(SIGTERM);
     }
-    ::kill(-pid, SIGKILL);
     // Killed processes go at once, unless stuck in the kernel; a second
     // at most, so that the action ends whatever happens.
     auto const last = Clock::now() + std::chrono::seconds(1);
-    while (Clock::now() < last && (!hasExited(pid) || groupAlive(pid))) waitForExit(pidFd, pid, 10);
+    do {
+        ::kill(-pid, SIGKILL);
+        if (escapees != nullptr) escapees->signal(SIGKILL);
+        waitForExit(pidFd, pid, 10);
+    } while (Clock::now() < last && left());
 }
 
 off_t logSize(int fd) {
@@ -182,19 +386,28 @@ off_t logSize(int fd) {
     return ::fstat(fd, &info) == 0 ? info.st_size : 0;
 }
 
-// Waits for the child and returns its wait status, or -1 after a cancel.
-int waitFor(pid_t pid, int logFd, ChildControl* control) {
-    if (control == nullptr) return reap(pid);
-
+// Waits for the child and returns its wait status, -1 after a cancel, or -2
+// when the child was let go (it runs on, unwatched).
+// Meanwhile keeps the log under its cap.
+int waitFor(pid_t pid, int logFd, std::filesystem::path const& workspace, ChildControl* control,
+            Escapees const* escapees, std::uintmax_t& runStart) {
     Descriptor const pidFd(openPidDescriptor(pid));
-    bool const watchOutput = static_cast<bool>(control->outputGrew);
+    bool const watchOutput = control != nullptr && static_cast<bool>(control->outputGrew);
+    int const wakeFd = control != nullptr ? control->wakeDescriptor() : -1;
     off_t reported = logSize(logFd);
+    std::set<pid_t> marked;
+    if (escapees != nullptr) escapees->mark(workspace, marked);
     while (true) {
         if (hasExited(pid)) return reap(pid);
-        if (control->cancelled()) {
-            stopGroup(pid, pidFd.get());
+        if (control != nullptr && control->released()) return -2;
+        if (control != nullptr && control->cancelled()) {
+            stopGroup(pid, pidFd.get(), escapees);
             reap(pid);
             return -1;
+        }
+        if (process_log::rotateIfFull(logFd, workspace)) {
+            reported = -1;
+            runStart = 0;
         }
         if (watchOutput) {
             off_t const size = logSize(logFd);
@@ -203,13 +416,20 @@ int waitFor(pid_t pid, int logFd, ChildControl* control) {
                 control->outputGrew();
             }
         }
-        // Without a pid descriptor (an old kernel, a strict sandbox) or an
-        // event descriptor, the exit or the cancel is noticed by looking
-        // again every 50 ms.
-        int timeout = watchOutput ? ChildControl::outputIntervalMs : -1;
-        if (pidFd.get() < 0 || control->wakeDescriptor() < 0) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
-        pollfd watch[2] = {{control->wakeDescriptor(), POLLIN, 0}, {pidFd.get(), POLLIN, 0}};
-        ::poll(watch, pidFd.get() >= 0 ? 2 : 1, timeout);
+        if (escapees != nullptr) {
+            std::set<pid_t> const escaped = escapees->reapEnded();
+            if (escaped != marked) {
+                marked = escaped;
+                escapees->mark(workspace, marked);
+            }
+        }
+        // The exit and a cancel wake the wait at once where the kernel has
+        // pid descriptors; without one, the next check notices.
+        pollfd watch[2];
+        nfds_t count = 0;
+        if (wakeFd >= 0) watch[count++] = {wakeFd, POLLIN, 0};
+        if (pidFd.get() >= 0) watch[count++] = {pidFd.get(), POLLIN, 0};
+        ::poll(watch, count, pidFd.get() >= 0 ? checkMs : std::min(checkMs, 50));
     }
 }
 
@@ -313,8 +533,11 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
            ChildControl* control) {
     std::string const logPath = (std::filesystem::path(workspace) / "launcher-process.log").string();
 
-    Descriptor const log(::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-    if (log.get() < 0) return {-1, "Cannot open launcher-process.log: " + errorText(errno)};
+    process_log::Opened const opened = process_log::open(workspace);
+    if (opened.fd < 0) return {-1, opened.error};
+    Descriptor const log(opened.fd);
+    // Earlier runs may have left it over the cap.
+    process_log::rotateIfFull(log.get(), workspace);
     if (arguments.empty() || arguments.front().empty()) return {-1, "Cannot start process: No program to start"};
 
     // The environment as SDL keeps it for the process, copied and changed
@@ -338,42 +561,51 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     for (std::string const& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    SpawnSetup spawn;
-    if (!spawn.actionsReady || !spawn.attributesReady) return {-1, "Cannot start process: " + errorText(ENOMEM)};
-    // Standard input from nowhere, both outputs to the end of the log, the
-    // workspace as working directory; no shell in between, so no path or
-    // argument is ever interpreted.
-    int error = posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (error == 0) error = posix_spawn_file_actions_adddup2(&spawn.actions, log.get(), STDOUT_FILENO);
-    if (error == 0) error = posix_spawn_file_actions_adddup2(&spawn.actions, log.get(), STDERR_FILENO);
-    if (error == 0) error = posix_spawn_file_actions_addchdir_np(&spawn.actions, workspace.c_str());
-    if (error == 0) error = closeInheritedDescriptors(spawn.actions, log.get());
-    // Its own process group; and no signal blocked, whatever this thread
-    // blocks (the worker keeps SIGTERM for the frame loop).
-    sigset_t none;
-    sigemptyset(&none);
-    if (error == 0) error = posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    if (error == 0) error = posix_spawnattr_setpgroup(&spawn.attributes, 0);
-    if (error == 0) error = posix_spawnattr_setsigmask(&spawn.attributes, &none);
-    if (error != 0) return {-1, "Cannot start process: " + errorText(error)};
-
-    pid_t pid = 0;
-    error = posix_spawnp(&pid, argv[0], &spawn.actions, &spawn.attributes, argv.data(), envp.get());
-    if (error != 0) {
+    int error = 0;
+    std::string const program = findProgram(arguments.front(), error);
+    if (error != 0) return {-1, "Cannot start process: " + arguments.front() + ": " + errorText(error)};
+    bool const setup = variables == nullptr;
+    // While a setup runs, what it leaves behind becomes the launcher's child
+    // instead of init's, so that a cancel can end it. Not while the game
+    // runs: what the game starts is the game's business.
+    if (setup) ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::set<pid_t> before;
+    if (setup) before = ownChildren();
+    std::uintmax_t runStart = static_cast<std::uintmax_t>(logSize(log.get()));
+    Spawned const spawned =
+        spawnChild(program, argv.data(), envp.get(), log.get(), workspace, inheritedDescriptors(log.get()), setup);
+    if (spawned.pid < 0) {
+        if (setup) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
         // The working directory is the first thing that can fail in the
         // child; name whichever path was at fault.
-        std::error_code ignored;
-        bool const inWorkspace = std::filesystem::is_directory(workspace, ignored);
-        return {-1, "Cannot start process: " + (inWorkspace ? arguments.front() : workspace) + ": " + errorText(error)};
+        return {-1, "Cannot start process: " + (spawned.inWorkspace ? arguments.front() : workspace) + ": " +
+                        errorText(spawned.error)};
     }
+    pid_t const pid = spawned.pid;
+    std::optional<Escapees> escapees;
+    if (setup) escapees.emplace(std::move(before), pid);
 
-    int const status = waitFor(pid, log.get(), control);
+    int const status = waitFor(pid, log.get(), workspace, control, escapees ? &*escapees : nullptr, runStart);
+    if (setup) {
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+        setup_marker::remove(workspace);
+    }
+    if (status == -2) return {-1, releasedMessage};
     if (status == -1 && control != nullptr && control->cancelled()) return {-1, cancelledMessage};
     if (status == -1) return {-1, "Cannot wait for process: " + errorText(errno)};
     if (WIFSIGNALED(status))
         return {128 + WTERMSIG(status), signalMessage(WTERMSIG(status), variables != nullptr, logPath)};
     int const exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (exitCode != 0) return {exitCode, "Process exited with code " + std::to_string(exitCode) + ". See " + logPath};
+    if (exitCode != 0) {
+        std::string message = "Process exited with code " + std::to_string(exitCode) + ". See " + logPath;
+        // The backend's own reason, which the player would otherwise have
+        // to find in the log.
+        if (setup) {
+            std::string const reason = process_log::lastErrorLine(process_log::tail(log.get(), runStart, 64 * 1024));
+            if (!reason.empty()) message += "\n" + reason;
+        }
+        return {exitCode, message};
+    }
     return {0, variables != nullptr ? "Game closed. Ready to play." : "Disc setup complete."};
 }
 

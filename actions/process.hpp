@@ -51,6 +51,10 @@ public:
     // graceMs SIGKILL to what is left). `run` then reports cancelledMessage.
     void cancel();
     bool cancelled() const { return requested.load(); }
+    // Any thread: stop waiting for the child and leave it running (the game,
+    // when the launcher is told to end). `run` then reports releasedMessage.
+    void release();
+    bool released() const { return letGo.load(); }
     // Before the next child; not while one runs.
     void reset();
 
@@ -62,10 +66,12 @@ public:
 
 private:
     std::atomic<bool> requested{false};
+    std::atomic<bool> letGo{false};
     int wakeFd = -1;
 };
 
 inline constexpr char const* cancelledMessage = "Setup cancelled.";
+inline constexpr char const* releasedMessage = "The launcher ended; the game runs on.";
 
 // arguments: the program first, then its arguments. workspace: absolute;
 // the child's working directory and the folder of the log. settings: null

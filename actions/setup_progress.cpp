@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher {
@@ -55,6 +56,21 @@ namespace {
 constexpr std::size_t readBlock = 256 * 1024;
 constexpr std::string_view progressStart = "[setup ";
 
+// Changes each time the log is moved to its older part, which is written
+// anew and renamed into place.
+std::uint64_t identity(std::filesystem::path const& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return static_cast<std::uint64_t>(info.st_ino) * 1000003u ^
+           static_cast<std::uint64_t>(info.st_ctim.tv_sec) * 1000u ^ static_cast<std::uint64_t>(info.st_ctim.tv_nsec);
+}
+
+std::filesystem::path olderPart(std::filesystem::path const& log) {
+    std::filesystem::path older = log;
+    older += ".1";
+    return older;
+}
+
 } // namespace
 
 void SetupProgress::restart() {
@@ -65,6 +81,7 @@ void SetupProgress::restart() {
     // the log's path, a poll in the frame loop never blocks on it.
     if (file_detail::OpenFile const log = file_detail::openRegular(path); log.fd >= 0)
         offset = static_cast<std::streamoff>(log.size);
+    olderIdentity = identity(olderPart(path));
     stage = "Starting setup";
 }
 
@@ -74,22 +91,39 @@ void SetupProgress::poll() {
     lastPoll = now;
     behind = false;
 
+    std::size_t budget = maxPollBytes;
+    // Moved to the older part since the last poll: its unread end first,
+    // then the log from its start.
+    std::uint64_t const older = identity(olderPart(path));
+    if (older != olderIdentity) {
+        olderIdentity = older;
+        if (file_detail::OpenFile const moved = file_detail::openRegular(olderPart(path)); moved.fd >= 0)
+            budget = readFrom(moved.fd, budget);
+        offset = 0;
+    }
     file_detail::OpenFile const log = file_detail::openRegular(path);
     if (log.fd < 0) return;
+    // Shorter than what was read: it was moved, and the older part changed
+    // again since it was looked at; its start is read.
+    if (static_cast<std::streamoff>(log.size) < offset) offset = 0;
+    budget = readFrom(log.fd, budget);
+    behind = budget == 0;
+    // The line still being written counts as it stands; the poll that sees
+    // its end looks at it again, complete.
+    if (!partial.empty()) line(partial);
+}
+
+std::size_t SetupProgress::readFrom(int fd, std::size_t budget) {
     std::vector<char> block(readBlock);
-    std::size_t budget = maxPollBytes;
     while (budget > 0) {
-        ssize_t const got = ::pread(log.fd, block.data(), std::min(block.size(), budget), offset);
+        ssize_t const got = ::pread(fd, block.data(), std::min(block.size(), budget), offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         take(std::string_view(block.data(), static_cast<std::size_t>(got)));
         offset += got;
         budget -= static_cast<std::size_t>(got);
     }
-    behind = budget == 0;
-    // The line still being written counts as it stands; the poll that sees
-    // its end looks at it again, complete.
-    if (!partial.empty()) line(partial);
+    return budget;
 }
 
 // Splits what was read into lines, carrying a line without its end over to

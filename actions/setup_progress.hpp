@@ -51,9 +51,14 @@ public:
     std::string stage;
     std::string partial; // the start of the line still being written, at most maxLine bytes
     bool behind = false; // the last poll stopped before the end of the log
+    // The older part of the log as last seen: when the log is moved there
+    // (it reached its cap), the rest of what was not read yet is read there.
+    std::uint64_t olderIdentity = 0;
 
 private:
     void take(std::string_view bytes);
+    // Reads from `offset` on; returns the bytes left of `budget`.
+    std::size_t readFrom(int fd, std::size_t budget);
     void line(std::string_view bytes);
 
     Clock clock;

@@ -86,6 +86,29 @@ void endContent(bool inert) {
     ImGui::EndChild();
 }
 
+std::string fitLines(std::string const& text, float width, int lines) {
+    float const lineHeight = ImGui::GetTextLineHeight();
+    float const limit = lineHeight * static_cast<float>(lines) + lineHeight * 0.5f;
+    auto const fits = [&](std::string const& candidate) {
+        return ImGui::CalcTextSize(candidate.c_str(), nullptr, false, width).y <= limit;
+    };
+    if (fits(text)) return text;
+    // The longest start that fits with the mark of the cut, on a character's
+    // boundary. Wrapping is not monotonic to the byte, so the search settles
+    // on a start that fits, maybe a few characters short of the longest.
+    std::size_t low = 0;
+    std::size_t high = text.size();
+    while (low < high) {
+        std::size_t const middle = (low + high + 1) / 2;
+        if (fits(text.substr(0, middle) + "..."))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    while (low > 0 && (static_cast<unsigned char>(text[low]) & 0xc0) == 0x80) --low;
+    return text.substr(0, low) + "...";
+}
+
 std::string busyText(char const* busyLabel, double seconds) {
     static constexpr char const* dots[] = {".  ", ".. ", "..."};
     return std::string(busyLabel) + dots[static_cast<int>(seconds * 3.0) % 3];
@@ -127,6 +150,13 @@ bool allDigits(std::string_view text) {
 double number(std::string_view digits) { return std::strtod(std::string(digits).c_str(), nullptr); }
 
 constexpr char const* cancelLabel = "Cancel setup";
+
+// A stage as long as a backend cares to print takes at most two lines: more
+// would push "Cancel setup" out of the window. The stepping ellipsis is
+// measured with it, at its widest.
+std::string busyLine(std::string const& label, float width) {
+    return fitLines(label, width - ImGui::CalcTextSize("...").x, 2);
+}
 
 // Between the busy label and the bar's row: half the usual spacing, so that
 // a one-line stage, the bar and the button fit the footer's height.
@@ -185,7 +215,7 @@ float footerHeight(BusyStatus const* busy, float base) {
     ImGuiStyle const& style = ImGui::GetStyle();
     float const saveWidth = ImGui::CalcTextSize("Save settings").x + style.FramePadding.x * 2.0f;
     float const statusWidth = ImGui::GetContentRegionAvail().x - saveWidth - style.ItemSpacing.x;
-    std::string const text = busyText(busy->label.c_str(), busy->ellipsisTime);
+    std::string const text = busyText(busyLine(busy->label, statusWidth).c_str(), busy->ellipsisTime);
     float needed = ImGui::CalcTextSize(text.c_str(), nullptr, false, statusWidth).y;
     if (busy->setup) needed += statusRowGap() + ImGui::GetFrameHeight();
     // The content child's spacing, the separator line and its spacing, and
@@ -208,7 +238,8 @@ FooterClicks drawFooter(LoopState const& state, BusyStatus const* busy, bool sav
         // The spacing below a line is the one in force when it is drawn.
         if (busy->setup)
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, statusRowGap()));
-        ImGui::TextWrapped("%s", busyText(busy->label.c_str(), busy->ellipsisTime).c_str());
+        std::string const label = busyLine(busy->label, ImGui::GetContentRegionAvail().x);
+        ImGui::TextWrapped("%s", busyText(label.c_str(), busy->ellipsisTime).c_str());
         if (busy->setup) {
             ImGui::PopStyleVar();
             clicks.cancel = drawSetupRow(*busy);

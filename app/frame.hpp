@@ -50,8 +50,12 @@ FooterClicks drawFooter(LoopState const& state, BusyStatus const* busy, bool sav
 
 // How much of the window's height, below the content, the footer needs:
 // `base` unless a long busy label wraps to more lines than it holds; a stage
-// line is never cut. Call inside the launcher window, before the content.
+// line takes at most two lines. Call inside the launcher window, before the content.
 float footerHeight(BusyStatus const* busy, float base);
+
+// `text` as it fits in `lines` wrapped lines of `width`: whole, or cut on a
+// character boundary and ended with "...". Needs the current ImGui font.
+std::string fitLines(std::string const& text, float width, int lines);
 
 // busyLabel followed by the ellipsis that steps three times a second at
 // `seconds` of the user-interface clock.

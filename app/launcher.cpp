@@ -47,7 +47,10 @@ bool Launcher::handleEvent(SDL_Event const& event) {
         return false;
     }
     if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
-        closeRequest(event.type == SDL_EVENT_QUIT);
+        if (event.type == SDL_EVENT_QUIT)
+            quitSignal();
+        else
+            closeRequest(false);
         return false;
     }
     followPadInHand(event, context.pad);
@@ -112,6 +115,7 @@ void Launcher::beforeFrame() {
     context.buildReady = state.buildReady;
     context.preferencesLoaded = state.preferencesLoaded;
 
+    settleQuitSignal();
     form.apply(form.discResult, form.discPath, state.notice);
     form.apply(form.biosResult, form.biosPath, state.notice);
     importChosenCheatFile();
@@ -126,6 +130,11 @@ void Launcher::beforeFrame() {
 }
 
 int Launcher::msUntilProgressPoll(std::uint64_t nowMs) const {
+    // The unanswered question after a signal ends on time, however still the window.
+    if (asked && quitSignals > 0) {
+        std::uint64_t const due = askedAt + signalAnswerMs;
+        return due > nowMs ? static_cast<int>(due - nowMs) : 1;
+    }
     if (!progressDue) return -1;
     std::uint64_t const due = progress.lastPoll + 301;
     return due > nowMs ? static_cast<int>(due - nowMs) : 1;
@@ -307,6 +316,8 @@ void Launcher::draw() {
     drawFileBrowser(context, form);
     drawCancelSetupQuestion();
     drawUnsavedChanges();
+    drawRestoreQuestion();
+    drawStrayQuestion();
 }
 
 void Launcher::drawCancelSetupQuestion() {
@@ -349,8 +360,12 @@ void Launcher::drawUnsavedChanges() {
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false))
+    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false)) {
+        // An answer: the player stays, whatever signal asked.
+        quitSignals = 0;
+        asked = false;
         ImGui::CloseCurrentPopup();
+    }
     ImGui::EndPopup();
 }
 

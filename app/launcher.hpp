@@ -3,6 +3,7 @@
 // it SDL events and runs the ImGui backends around draw(); tests feed it
 // events and input of their own and call the same functions.
 #include "actions/action_runner.hpp"
+#include "actions/setup_marker.hpp"
 #include "actions/setup_progress.hpp"
 #include "artwork.hpp"
 #include "frame.hpp"
@@ -68,6 +69,16 @@ public:
     // said it grew and the last read was too recent; -1: nothing pending.
     int msUntilProgressPoll(std::uint64_t nowMs) const;
     bool saveEnabled() const;
+
+    // At start, after adopt: unsaved changes kept by a launcher that was told
+    // to end are offered back.
+    void offerRecovery();
+    // At start: a setup left by a launcher that was killed or crashed, still
+    // running unwatched, is offered to be stopped.
+    void offerStrayStop();
+    // How long the player has to answer "Unsaved changes" after a signal
+    // before the launcher ends, keeping the changes for the next start.
+    static constexpr std::uint64_t signalAnswerMs = 10000;
     bool inert() const { return snapshotBusy || form.openDialogs > 0; }
 
     std::string const workspace;
@@ -90,6 +101,13 @@ private:
     // The close rules once nothing runs and no field is being edited.
     void closeIfSaved();
     void drawCancelSetupQuestion();
+    // SIGTERM, SIGINT or SIGHUP: ask as a close does; end at once while the
+    // game runs (it runs on); a second signal or no answer keeps the unsaved
+    // changes for the next start and ends.
+    void quitSignal();
+    void settleQuitSignal();
+    void drawRestoreQuestion();
+    void drawStrayQuestion();
     void markChanged(bool changed);
     void collectCompletion();
     void adoptFiles(Stores const& files);
@@ -115,16 +133,30 @@ private:
     double ellipsisTime = 0;        // the clock as of the last focused frame
     bool snapshotBusy = false;
     std::string snapshotAction;
-    int pageShown = -1;               // the page the content area showed last frame
-    bool padPickedUp = false;         // the pad's first input, with no control focused
-    bool backToNavigation = false;    // back on a page's control: the page list takes the focus
-    bool popupShown = false;          // a popup was open when this frame began
-    bool actionUnderway = false;      // started, or busy when the last frame was drawn
-    bool changedDuringAction = false; // an edit the running action's copy lacks
-    Stores sent;                      // the copy the running action received
+    int pageShown = -1;                      // the page the content area showed last frame
+    bool padPickedUp = false;                // the pad's first input, with no control focused
+    bool backToNavigation = false;           // back on a page's control: the page list takes the focus
+    bool popupShown = false;                 // a popup was open when this frame began
+    bool actionUnderway = false;             // started, or busy when the last frame was drawn
+    bool changedDuringAction = false;        // an edit the running action's copy lacks
+    Stores sent;                             // the copy the running action received
+    int quitSignals = 0;                     // since the last answer to "Unsaved changes"
+    bool asked = false;                      // a signal's question is open
+    std::uint64_t askedAt = 0;               // SDL ticks when it opened
+    bool askRestore = false;                 // a recovery waits for the player's answer
+    std::vector<setup_marker::Entry> strays; // an earlier launcher's setup, still running
 };
+
+// A closed terminal (SIGHUP) ends the launcher as SIGTERM does, which SDL
+// turns into SDL_EVENT_QUIT; the default would end it at once and lose the
+// unsaved changes. Call before SDL_Init, whose handlers it then reaches.
+void treatHangupAsTerminate();
+// After SDL_Init: SIGTERM and SIGINT reach SDL's handlers on the main thread,
+// so that they wake the frame loop at once.
+void quitSignalsToMainThread();
 
 inline constexpr char const* unsavedChangesTitle = "Unsaved changes";
 inline constexpr char const* cancelSetupTitle = "Cancel setup and close?";
+inline constexpr char const* strayQuestionTitle = "Setup still running";
 
 } // namespace launcher

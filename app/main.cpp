@@ -95,10 +95,12 @@ int main(int argc, char** argv) {
     // signals into that event, and a setup is then cancelled without asking.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     launcher::takeOverPadPolling();
+    launcher::treatHangupAsTerminate();
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
         SDL_Log(_("SDL initialization failed: %s"), SDL_GetError());
         return 1;
     }
+    launcher::quitSignalsToMainThread();
     // Hashing the installed game, decoding the cover and asking fontconfig
     // (which reads its caches) need nothing from the window, so they run
     // while it and its context are made; start-up loading takes their
@@ -202,6 +204,8 @@ int main(int argc, char** argv) {
         app.toggleFullscreen = [&fullscreen] { fullscreen.toggle(); };
         app.stores = std::move(stores);
         app.adopt(startup);
+        app.offerRecovery();
+        app.offerStrayStop();
         app.wakeEventType = wakeEvent;
 
         launcher::PadReader pads;

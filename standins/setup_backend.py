@@ -19,6 +19,14 @@ Test switches, read from the environment:
   DUSKMERE_STANDIN_NO_MARKER=1   finish with status 0 but write no valid marker
   DUSKMERE_STANDIN_GAME=PATH     the executable to install (default: the
                                  DuskmereGame next to this script)
+  DUSKMERE_STANDIN_DAEMON=1      first start a daemon that leaves the process
+                                 group and session (setsid), outlives the
+                                 backend, writes its pid to
+                                 WORKSPACE/standin-daemon.pid and sleeps for
+                                 an hour
+  DUSKMERE_STANDIN_LONG_STAGE=1  progress lines of some 5,000 characters
+  DUSKMERE_STANDIN_FLOOD=SECONDS print plain lines as fast as possible for
+                                 SECONDS before the first step
 """
 import argparse
 import datetime
@@ -62,7 +70,10 @@ class Backend:
 
     def step(self, number: int) -> None:
         text = STEPS[number - 1]
-        print(f"[setup {number}/{len(STEPS)}] {text}", flush=True)
+        shown = text
+        if os.environ.get("DUSKMERE_STANDIN_LONG_STAGE") == "1":
+            shown += " " + " ".join(f"part{i}/of/a/very/long/path" for i in range(200))
+        print(f"[setup {number}/{len(STEPS)}] {shown}", flush=True)
         self.log(f"step {number}/{len(STEPS)}: {text}")
         if self.fail_at == number:
             raise SetupError(f"{text} failed (forced by DUSKMERE_STANDIN_FAIL_AT={number})")
@@ -95,7 +106,40 @@ def readable_file(path: str, what: str) -> None:
         raise SetupError(f"{what} is not readable: {path}")
 
 
+def start_daemon(workspace: str) -> None:
+    if os.fork() != 0:
+        return
+    # The intermediate child: a new session, then a grandchild that the
+    # backend's exit orphans, as a daemonising tool does.
+    os.setsid()
+    if os.fork() != 0:
+        os._exit(0)
+    pid_path = os.path.join(workspace, "standin-daemon.pid")
+    with open(pid_path + ".tmp", "w", encoding="ascii") as f:
+        f.write(f"{os.getpid()}\n")
+    os.replace(pid_path + ".tmp", pid_path)
+    time.sleep(3600)
+    os._exit(0)
+
+
+def flood(seconds: float) -> None:
+    line = "compiling unit with some flags and a path/to/a/source/file.c\n" * 1000
+    end = time.monotonic() + seconds
+    out = sys.stdout.buffer
+    while time.monotonic() < end:
+        out.write(line.encode("ascii"))
+    out.flush()
+
+
 def setup(backend: Backend, disc: str, bios: str | None) -> None:
+    if os.environ.get("DUSKMERE_STANDIN_DAEMON") == "1":
+        start_daemon(backend.workspace)
+    try:
+        flood_seconds = float(os.environ.get("DUSKMERE_STANDIN_FLOOD", "0"))
+    except ValueError:
+        flood_seconds = 0
+    if flood_seconds > 0:
+        flood(flood_seconds)
     backend.step(1)
     readable_file(disc, "Disc image")
 

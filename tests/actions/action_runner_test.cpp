@@ -138,13 +138,28 @@ TEST_F(Runner, SetupRunsTheBackendInTheWorkspace) {
         std::string message;
         bool ready;
     };
+    // The backend's reason follows the exit code; a typed path reaches the
+    // backend absolute, taken from the workspace, so none looks like an option.
     Case const cases[] = {
-        {{"setup", "--disc", "fail"}, 4, "Process exited with code 4. See " + logPath, false},
+        {{"setup", "--disc", "fail"},
+         4,
+         "Process exited with code 4. See " + logPath + "\ncannot set up from fail",
+         false},
         {{"setup", "--disc", "no-marker", "--bios", "/bios dir/scph 1001.bin"},
          -1,
          "Setup finished but build is not ready",
          false},
         {{"setup", "--disc", "install"}, 0, "Disc setup complete.", true},
+        {{"setup", "--disc", "-install", "--bios", "--version"},
+         4,
+         "Process exited with code 4. See " + logPath + "\ncannot set up from -install",
+         true}, // the build installed before stays
+    };
+    auto const absolute = [&](std::vector<std::string> arguments) {
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+            if ((arguments[i] == "--disc" || arguments[i] == "--bios") && arguments[i + 1][0] != '/')
+                arguments[i + 1] = ws + "/" + arguments[i + 1];
+        return arguments;
     };
     fs::copy_file(fixtures + "/game.sh", file("game-source"));
     for (auto const& c : cases) {
@@ -157,7 +172,7 @@ TEST_F(Runner, SetupRunsTheBackendInTheWorkspace) {
         EXPECT_EQ(launcher::ready(workspace.path), c.ready);
 
         std::string expected = "backend arg: --workspace\nbackend arg: " + ws + "\n";
-        for (auto const& argument : c.arguments) expected += "backend arg: " + argument + "\n";
+        for (auto const& argument : absolute(c.arguments)) expected += "backend arg: " + argument + "\n";
         expected += "backend cwd: " + ws + "\n";
         EXPECT_EQ(readFile(file("launcher-process.log")).substr(0, expected.size()), expected);
     }

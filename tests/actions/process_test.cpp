@@ -1,4 +1,5 @@
 #include "actions/process.hpp"
+#include "actions/process_log.hpp"
 
 #include "environment.hpp"
 #include "temp_dir.hpp"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -291,6 +293,155 @@ TEST_F(Process, GrowingOutputIsReportedWhileTheChildRuns) {
     EXPECT_EQ(result.status, 0) << result.message;
     EXPECT_GE(reports.load(), 2);
     EXPECT_LE(reports.load(), 3) << "only growth is reported";
+}
+
+} // namespace
+
+namespace {
+
+// Whatever stands at the log's path, a run either writes a regular file in
+// the workspace or ends at once with a message naming the log; it never
+// waits for a pipe's reader and never writes outside the workspace.
+TEST_F(Process, OnlyARegularFileIsUsedAsTheLog) {
+    TempDir outside;
+    std::filesystem::path const target = outside.path / "elsewhere.log";
+    std::filesystem::path const logFile = workspace.path / "launcher-process.log";
+    struct Case {
+        char const* what;
+        std::function<void()> make;
+        char const* says;
+    };
+    Case const cases[] = {
+        {"link to a file outside",
+         [&] { writeFile(target, "outside\n"), std::filesystem::create_symlink(target, logFile); }, "a symbolic link"},
+        {"dangling link", [&] { std::filesystem::create_symlink(outside.path / "none", logFile); }, "a symbolic link"},
+        {"link to a device", [&] { std::filesystem::create_symlink("/dev/null", logFile); }, "a symbolic link"},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(logFile.c_str(), 0600), 0); }, "a named pipe"},
+        {"directory", [&] { std::filesystem::create_directory(logFile); }, ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(logFile);
+        c.make();
+        auto const started = std::chrono::steady_clock::now();
+        launcher::Result const result = launcher::process_detail::run({child, "0"}, ws(), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(result.status, -1);
+        EXPECT_EQ(result.message.rfind("Cannot open launcher-process.log: ", 0), 0u) << result.message;
+        EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+        EXPECT_FALSE(std::filesystem::exists(workspace.path / "child-environ")) << "the child ran";
+    }
+    EXPECT_EQ(readFile(target), "outside\n");
+}
+
+// A flooding child: the log stays near its cap, the older part holds the
+// newest output that left it, and the child is never held up.
+TEST_F(Process, AFloodIsCappedAndTheChildRunsToItsEnd) {
+    namespace plog = launcher::process_log;
+    writeFile(workspace.path / "launcher-process.log", std::string(plog::cap * 3, 'o'));
+    launcher::Result const result = launcher::process_detail::run(
+        {"sh", "-c", "head -c 40000000 /dev/zero | tr '\\000' x | fold -w 99; echo last line"}, ws(), nullptr);
+    EXPECT_EQ(result.status, 0) << result.message;
+    auto const size = std::filesystem::file_size(workspace.path / "launcher-process.log");
+    auto const older = std::filesystem::file_size(workspace.path / "launcher-process.log.1");
+    // A check every 100 ms; the child writes a few tens of MiB a second here.
+    EXPECT_LT(size, plog::cap + 16u * 1024 * 1024);
+    EXPECT_LE(older, plog::olderKept);
+    EXPECT_GT(older, 0u);
+    std::string const both = readFile(workspace.path / "launcher-process.log.1") + log();
+    ASSERT_GT(both.size(), 10u);
+    EXPECT_EQ(both.substr(both.size() - 10), "last line\n");
+    EXPECT_EQ(readFile(workspace.path / "launcher-process.log.1").find('o'), std::string::npos)
+        << "the earlier runs' output was pushed out by newer output";
+}
+
+TEST(ProcessLog, RotationKeepsTheNewestPartAndOneOlderFile) {
+    namespace plog = launcher::process_log;
+    TempDir workspace;
+    plog::Opened const opened = plog::open(workspace.path);
+    ASSERT_GE(opened.fd, 0) << opened.error;
+    auto const append = [&](std::string const& text) {
+        ASSERT_EQ(::write(opened.fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    append("first\n");
+    EXPECT_FALSE(plog::rotateIfFull(opened.fd, workspace.path, 100));
+    append(std::string(100, 'a') + "\n");
+    EXPECT_TRUE(plog::rotateIfFull(opened.fd, workspace.path, 100));
+    append("second\n");
+    EXPECT_EQ(readFile(workspace.path / "launcher-process.log"), "second\n");
+    EXPECT_EQ(readFile(workspace.path / "launcher-process.log.1"), "first\n" + std::string(100, 'a') + "\n");
+    append(std::string(200, 'b'));
+    EXPECT_TRUE(plog::rotateIfFull(opened.fd, workspace.path, 100));
+    EXPECT_EQ(readFile(workspace.path / "launcher-process.log.1"), "second\n" + std::string(200, 'b'));
+    EXPECT_FALSE(std::filesystem::exists(workspace.path / "launcher-process.log.1.tmp"));
+    ::close(opened.fd);
+}
+
+TEST(ProcessLog, TheLastErrorLineIsFoundAndMadeFitForTheFooter) {
+    using launcher::process_log::lastErrorLine;
+    using launcher::process_log::maxErrorLine;
+    struct Case {
+        std::string output;
+        std::string line;
+    };
+    std::string const longReason = "error: " + std::string(1000, 'x');
+    Case const cases[] = {
+        {"[setup 2/6] Verifying image\nerror: This disc image is not an accepted Duskmere image.\n",
+         "error: This disc image is not an accepted Duskmere image."},
+        {"Error: one\nplain\nFATAL: two\r\n\n\n", "FATAL: two"},
+        {"err: standard error\n", ""},
+        {"Traceback:\n  x\nOSError: [Errno 28] No space left\nexiting\n", "OSError: [Errno 28] No space left"},
+        {"\x1b[31merror:\x1b[0m\tred\x07 text\n", "[31merror:[0m red text"},
+        {"nothing went wrong here\nall fine\n", ""},
+        {"", ""},
+        {"error: \x01\x02\n", "error:"},
+    };
+    for (auto const& c : cases) EXPECT_EQ(lastErrorLine(c.output), c.line) << c.output;
+
+    std::string const cut = lastErrorLine(longReason + "\n");
+    EXPECT_EQ(cut.size(), maxErrorLine);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    // Never cut inside a character.
+    std::string accents = "error: ";
+    for (int i = 0; i < 200; ++i) accents += "\xc3\xa9";
+    std::string const accentCut = lastErrorLine(accents);
+    EXPECT_LE(accentCut.size(), maxErrorLine);
+    EXPECT_EQ(accentCut.substr(accentCut.size() - 5), "\xc3\xa9...");
+}
+
+TEST_F(Process, AFailedSetupSaysTheBackendsLastErrorLine) {
+    writeFile(workspace.path / "launcher-process.log", "error: from an earlier run\n");
+    struct Case {
+        char const* script;
+        std::string suffix;
+    };
+    Case const cases[] = {
+        {"echo '[setup 2/6] Verifying'; echo 'error: This disc image is not accepted.' >&2; echo bye; exit 1",
+         "\nerror: This disc image is not accepted."},
+        {"echo working; exit 1", ""}, // the earlier run's line is not this run's reason
+    };
+    for (auto const& c : cases) {
+        launcher::Result const result = launcher::process_detail::run({"sh", "-c", c.script}, ws(), nullptr);
+        EXPECT_EQ(result.message, "Process exited with code 1. See " + logPath() + c.suffix);
+    }
+}
+
+// A backend that starts a daemon leaving its group and session: a cancel
+// ends it too, and nothing of the setup is left.
+TEST_F(Process, ACancelEndsWhatLeftTheGroup) {
+    launcher::ChildControl control;
+    std::thread canceller([&] {
+        waitForPid(workspace.path / "daemon-pid");
+        control.cancel();
+    });
+    std::string const script =
+        "setsid sh -c 'echo $$ > daemon-pid.tmp; mv daemon-pid.tmp daemon-pid; exec sleep 300' & "
+        "sleep 300";
+    launcher::Result const result = launcher::process_detail::run({"sh", "-c", script}, ws(), nullptr, &control);
+    canceller.join();
+    EXPECT_EQ(result.message, "Setup cancelled.");
+    pid_t const daemon = static_cast<pid_t>(std::stol(readFile(workspace.path / "daemon-pid")));
+    EXPECT_TRUE(gone(daemon));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "actions/setup_progress.hpp"
 
+#include "actions/process_log.hpp"
+
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -308,6 +311,51 @@ TEST_F(Progress, ALogThatIsNoFileDoesNotHoldTheFrame) {
     progress.poll();
     EXPECT_EQ(progress.stage, "Starting setup");
     EXPECT_EQ(progress.offset, 0);
+}
+
+// The log is moved to its older part when it reaches its cap; the stage
+// follows the setup across the move, whether the last line before it was
+// read or not, and however far the log has grown again since.
+TEST_F(Progress, FollowsTheSetupAcrossAMoveToTheOlderPart) {
+    namespace plog = launcher::process_log;
+    struct Case {
+        char const* what;
+        std::string beforeMove; // written after the first poll, before the move
+        std::string afterMove;
+        char const* stage;
+    };
+    std::string const filler(300, '.');
+    Case const cases[] = {
+        {"last line before the move unread", "[setup 2/3] Linking\n" + filler + "\n", "plain\n", "2 / 3  Linking"},
+        {"new line after the move", filler + "\n", "[setup 3/3] Installing\n", "3 / 3  Installing"},
+        {"grown past the old offset again", "[setup 2/3] Linking\n", filler + filler + "\n[setup 3/3] Done\n",
+         "3 / 3  Done"},
+        {"line cut by the move", "[setup 2/3] Link", "ing\nplain\n", "2 / 3  Linking"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(logPath());
+        std::filesystem::remove(workspace.path / "launcher-process.log.1");
+        append("earlier run\n");
+        auto progress = make();
+        progress.restart();
+        plog::Opened const opened = plog::open(workspace.path);
+        ASSERT_GE(opened.fd, 0) << opened.error;
+        auto const write = [&](std::string const& text) {
+            ASSERT_EQ(::write(opened.fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        };
+        write("[setup 1/3] Compiling\n" + filler + "\n");
+        now += 400;
+        progress.poll();
+        EXPECT_EQ(progress.stage, "1 / 3  Compiling");
+        write(c.beforeMove);
+        ASSERT_TRUE(plog::rotateIfFull(opened.fd, workspace.path, 100));
+        write(c.afterMove);
+        now += 400;
+        progress.poll();
+        EXPECT_EQ(progress.stage, c.stage);
+        ::close(opened.fd);
+    }
 }
 
 TEST(ProgressClock, DefaultsToTheSdlClock) {

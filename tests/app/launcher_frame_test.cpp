@@ -2,11 +2,13 @@
 // work, the pages and the footer drawn through ImGui, clicks by label. The
 // setup backend is a small shell script whose pace the test controls.
 #include "app/launcher.hpp"
+#include "app/recovery.hpp"
 #include "tests/support/test_files.hpp"
 #include "ui_harness.hpp"
 
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_thread.h>
+#include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -200,8 +202,10 @@ TEST(LauncherFrame, FailedSetupPointsToTheBackendsLog) {
     };
     FrameFixture f;
     std::string const details = "\nSetup details: " + f.ws + "/launcher-actions.log";
-    for (Case const& c : {Case{"fail", "Process exited with code 4. See " + f.ws + "/launcher-process.log"},
-                          Case{"no-marker", "Setup finished but build is not ready"}}) {
+    // The backend's last error line follows the exit code.
+    for (Case const& c :
+         {Case{"fail", "Process exited with code 4. See " + f.ws + "/launcher-process.log\ncannot set up from fail"},
+          Case{"no-marker", "Setup finished but build is not ready"}}) {
         SCOPED_TRACE(c.mode);
         f.startSetup(c.mode);
         f.runUntilIdle();
@@ -478,14 +482,16 @@ TEST(LauncherFrame, SetupShowsItsBarElapsedTimeAndWholeStage) {
     EXPECT_TRUE(f.ui.shows("33%")) << f.ui.text();
     EXPECT_TRUE(f.ui.shows("0:02")) << "two seconds of the user-interface clock: " << f.ui.text();
 
-    // Longer than three lines of the Status area: the footer grows, and the
-    // bar and its button stay below the last line, inside the window.
+    // Longer than two lines of the Status area: cut there with an ellipsis,
+    // and the bar and its button stay below it, inside the window.
     std::string stage;
     for (int i = 0; i < 40; ++i) stage += "word" + std::to_string(i) + " ";
     stage += "end-of-stage";
     f.append("[setup 3/6] " + stage + "\n");
     f.ui.frame(2);
-    EXPECT_TRUE(f.ui.shows("end-of-stage"));
+    EXPECT_TRUE(f.ui.shows("3 / 6  word0 word1")) << f.ui.text();
+    EXPECT_FALSE(f.ui.shows("end-of-stage"));
+    EXPECT_TRUE(f.ui.shows("...")) << f.ui.text();
     uitest::Item const& cancel = f.ui.item("Cancel setup");
     EXPECT_TRUE(cancel.visible) << "pushed out of the Status area";
     EXPECT_LE(cancel.rect.Max.y, 700.0f);
@@ -771,4 +777,76 @@ TEST(LauncherFrame, F11AndThePadsBackSwitchFullscreenUnlessAKeyIsBeingCaptured) 
     EXPECT_EQ(toggles, 2);
     EXPECT_FALSE(f.app.capture.armed());
     EXPECT_EQ(f.app.stores.keyboard.keys[0].primary, "F11");
+}
+
+// SIGTERM, SIGINT and SIGHUP (which the launcher turns into SIGTERM) reach the
+// frame as SDL_EVENT_QUIT.
+TEST(LauncherFrame, ASignalWithUnsavedChangesAsksAndASecondKeepsThemAside) {
+    TempDir kept;
+    {
+        FrameFixture f;
+        f.app.stores.settings.volume = 17;
+        f.app.state.dirty = true;
+        f.events.push_back(quitEvent());
+        f.ui.frame(2);
+        EXPECT_TRUE(f.ui.shows("Save your settings before closing?"));
+        EXPECT_TRUE(f.app.keepRunning());
+
+        f.events.push_back(quitEvent());
+        f.ui.frame();
+        EXPECT_FALSE(f.app.keepRunning());
+        EXPECT_FALSE(fs::exists(f.scratch.path / "build-release" / "settings.toml"))
+            << "the player's files are left alone";
+        ASSERT_TRUE(launcher::recoveryWaiting(f.scratch.path));
+        fs::rename(f.scratch.path / launcher::recoveryFolder, kept.path / launcher::recoveryFolder);
+    }
+
+    // The next start: restored values are the stores', unsaved.
+    FrameFixture next;
+    fs::rename(kept.path / launcher::recoveryFolder, next.scratch.path / launcher::recoveryFolder);
+    next.app.offerRecovery();
+    next.ui.frame(2);
+    EXPECT_TRUE(next.ui.shows("Bring them back?"));
+    next.ui.click("Restore them");
+    next.ui.frame();
+    EXPECT_EQ(next.app.stores.settings.volume, 17) << next.app.state.notice;
+    EXPECT_TRUE(next.app.state.dirty);
+    EXPECT_FALSE(launcher::recoveryWaiting(next.scratch.path));
+    EXPECT_FALSE(fs::exists(next.scratch.path / "build-release" / "settings.toml"));
+}
+
+TEST(LauncherFrame, CancelAnswersTheSignalsQuestion) {
+    FrameFixture f;
+    f.app.state.dirty = true;
+    f.events.push_back(quitEvent());
+    f.ui.frame(2);
+    f.ui.click("Cancel");
+    f.ui.frame(2);
+    EXPECT_FALSE(f.ui.shows("Save your settings before closing?"));
+    EXPECT_EQ(f.app.msUntilProgressPoll(SDL_GetTicks()), -1) << "no deadline is left running";
+    // A later signal asks again rather than counting as the second.
+    f.events.push_back(quitEvent());
+    f.ui.frame(2);
+    EXPECT_TRUE(f.app.keepRunning());
+    EXPECT_TRUE(f.ui.shows("Save your settings before closing?"));
+    EXPECT_FALSE(launcher::recoveryWaiting(f.scratch.path));
+}
+
+TEST(LauncherFrame, ASignalWithNothingUnsavedEndsAtOnce) {
+    FrameFixture f;
+    f.events.push_back(quitEvent());
+    f.ui.frame();
+    EXPECT_FALSE(f.app.keepRunning());
+    EXPECT_FALSE(fs::exists(f.scratch.path / launcher::recoveryFolder));
+}
+
+TEST(LauncherFrame, ARecoveryIsNotOfferedWithThePreferencesLocked) {
+    FrameFixture f;
+    launcher::Stores stores;
+    ASSERT_EQ(launcher::keepForRecovery(f.scratch.path, stores), "");
+    f.app.state.preferencesLoaded = false;
+    f.app.offerRecovery();
+    f.ui.frame(2);
+    EXPECT_FALSE(f.ui.shows("Bring them back?"));
+    EXPECT_TRUE(launcher::recoveryWaiting(f.scratch.path)) << "kept for a start that can take it";
 }

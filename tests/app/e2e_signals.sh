@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The real launcher under Xvfb and the signals a desktop session sends it:
+# SIGTERM, SIGINT and SIGHUP end it at once when nothing is unsaved; with
+# unsaved changes the first asks as a close does, a second or ten seconds
+# without an answer end it with the changes kept aside (the player's files
+# untouched), and the next start offers them back. SIGTERM while the game
+# runs ends the launcher at once and leaves the game running. A launcher
+# killed outright during a setup takes its backend with it, and the next
+# start offers to stop what the setup left running (a setsid daemon).
+# A 5,000-character stage line leaves "Cancel setup" in view.
+# Screenshots of every step stay in ARTEFACTS.
+#   e2e_signals.sh LAUNCHER MAKE_WORKSPACE STANDINS_DIR ARTEFACTS
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/e2e_lib.sh"
+in_xvfb "$@"
+launcher=$(realpath "$1") make_workspace=$(realpath "$2") standins=$(realpath "$3") art=$4
+new_workspace
+# A job started in the background of a script has SIGINT ignored, which SDL
+# then leaves alone, as a program should; a desktop session starts the
+# launcher with SIGINT at its default, and so does this wrapper.
+cat > "$work/launcher" <<WRAPPER
+#!/usr/bin/env python3
+import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execv("$launcher", ["$launcher"] + sys.argv[1:])
+WRAPPER
+chmod +x "$work/launcher"
+launcher="$work/launcher"
+disc="$ws/disc/Duskmere (Demo).bin"
+WHOLE="0 0 960 700"
+game="" daemon=""
+clean_more='[ -n "$game" ] && kill -KILL "$game" 2>/dev/null; [ -n "$daemon" ] && kill -KILL "$daemon" 2>/dev/null; true'
+
+# Waits up to SECONDS for the launcher to end; its status in ended_status.
+ended_within() { # SECONDS
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && return 1
+  ended_status=0
+  wait "$pid" || ended_status=$?
+  pid=""
+  return 0
+}
+
+running() { # PID: alive and no zombie
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+  [[ $state != Z* ]]
+}
+
+make_change() { # SHOT-PREFIX
+  wait_text NAV "Setup required" 20 "$1-opened"
+  click_text NAV "Controls"
+  wait_text CONTENT "Move forward" 10 "$1-controls"
+  click_text CONTENT "Move forward" 302 0 # its key button, now waiting for a key
+  xdotool key i
+  wait_text NAV "Unsaved changes" 10 "$1-unsaved"
+}
+
+# The names and contents of the files the launcher saves.
+stores_sum() {
+  (cd "$ws" && find build-release -maxdepth 1 -type f 2>/dev/null | sort &&
+    cat build-release/*.toml build-release/*.ini build-release/*.txt 2>/dev/null || true) | sha256sum
+}
+
+echo "== each signal ends a launcher with nothing unsaved"
+for sig in TERM INT HUP; do
+  start
+  wait_text NAV "Setup required" 20 "0-$sig"
+  kill -"$sig" "$pid"
+  ended_within 10 || fail "SIG$sig did not end the launcher"
+  [ "$ended_status" = 0 ] || fail "SIG$sig: exit status $ended_status"
+done
+
+echo "== SIGTERM with unsaved changes asks; a second one ends and keeps them aside"
+before=$(stores_sum)
+start
+make_change 1
+# The second comes before the ten seconds are out whatever the OCR costs on a
+# loaded machine; the question itself is read in the cases below.
+signalled=$SECONDS
+kill -TERM "$pid"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the first SIGTERM ended the launcher"
+import -window root "$art/1-asked.png"
+kill -TERM "$pid"
+ended_within 5 || fail "a second SIGTERM did not end the launcher"
+[ $((SECONDS - signalled)) -lt 8 ] || fail "ended by the timeout rather than by the second SIGTERM"
+[ "$ended_status" = 0 ] || fail "exit status $ended_status"
+[ -f "$ws/.launcher-recovery/complete" ] || fail "no recovery was kept"
+[ "$(stores_sum)" = "$before" ] || fail "the player's files changed"
+
+echo "== the next start offers them back, unsaved"
+start
+wait_text WHOLE "Bring them back" 20 2-offered
+click_text WHOLE "Restore"
+wait_text NAV "Unsaved changes" 10 2-restored
+[ -e "$ws/.launcher-recovery" ] && fail "the recovery is still there after the restore"
+[ "$(stores_sum)" = "$before" ] || fail "restoring wrote the player's files"
+
+echo "== SIGINT asks; Cancel is an answer and the launcher stays"
+kill -INT "$pid"
+# Answered within the ten seconds however slow the OCR: the question sits
+# centred in the window, its Cancel at a fixed place.
+sleep 1
+import -window root "$art/3-asked.png"
+xdotool mousemove $((WX + 612)) $((WY + 381)) click 1
+sleep 1
+read_text WHOLE "$art/3-answered.png" | grep -q "Save your settings" && fail "Cancel did not close the question"
+sleep 11
+kill -0 "$pid" 2>/dev/null || fail "the launcher ended although the player answered Cancel"
+kill -TERM "$pid"
+sleep 1
+import -window root "$art/3-asked-again.png"
+xdotool mousemove $((WX + 516)) $((WY + 381)) click 1 # Discard
+ended_within 10 || fail "Discard did not end the launcher"
+[ -e "$ws/.launcher-recovery" ] && fail "Discard kept a recovery"
+[ "$(stores_sum)" = "$before" ] || fail "Discard wrote the player's files"
+
+echo "== SIGHUP with unsaved changes and no answer ends after ten seconds"
+start
+make_change 4
+kill -HUP "$pid"
+wait_text WHOLE "Save your settings" 10 4-asked
+asked=$SECONDS
+ended_within 30 || fail "the unanswered question did not end the launcher"
+[ $((SECONDS - asked)) -ge 8 ] || fail "ended after $((SECONDS - asked)) s, before the player had ten seconds"
+[ -f "$ws/.launcher-recovery/complete" ] || fail "no recovery was kept"
+[ "$(stores_sum)" = "$before" ] || fail "the player's files changed"
+start
+wait_text WHOLE "Bring them back" 20 4-offered
+click_text WHOLE "Discard"
+wait_text NAV "Setup required" 10 4-discarded
+[ -e "$ws/.launcher-recovery" ] && fail "the declined recovery is still there"
+stop
+
+echo "== a long stage line leaves Cancel setup in view; kill -9 during setup, then a new start"
+start DUSKMERE_STANDIN_STEP_SECONDS=120 DUSKMERE_STANDIN_LONG_STAGE=1 DUSKMERE_STANDIN_DAEMON=1
+wait_text NAV "Setup required" 20 5-opened
+click_text NAV "Disc setup"
+click_text CONTENT "Disc image" 150 36 # the field under its label
+xdotool type --delay 15 "$disc"
+click_text CONTENT "Install game"
+wait_text FOOTER "Cancel setup" 20 5-long-stage
+read_text FOOTER | grep -q "part1/of" || fail "the long stage is not shown"
+deadline=$((SECONDS + 20))
+while [ ! -s "$ws/standin-daemon.pid" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+daemon=$(cat "$ws/standin-daemon.pid") || fail "the stand-in's daemon never started"
+backend=$(ps -o pid= --ppid "$pid" | tr -d ' ' | head -n1)
+sleep 0.5 # the launcher looks for escaped processes ten times a second
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+deadline=$((SECONDS + 5))
+while running "$backend" && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+running "$backend" && fail "the backend outlived the killed launcher"
+running "$daemon" || fail "the test expects the daemon to outlive the launcher"
+start
+wait_text WHOLE "still running" 20 6-offered-stop
+click_text WHOLE "Stop setup"
+deadline=$((SECONDS + 5))
+while running "$daemon" && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+running "$daemon" && fail "the daemon left by the setup was not stopped"
+wait_text FOOTER "earlier setup was stopped" 10 6-stopped
+[ -e "$ws/.launcher-setup" ] && fail "the marker is still there"
+stop
+
+echo "== SIGTERM while the game runs ends the launcher; the game runs on"
+start DUSKMERE_STANDIN_FAST=1 DUSKMERE_STANDIN_GAME_SECONDS=120
+wait_text NAV "Setup required" 20 7-opened
+click_text NAV "Disc setup"
+click_text CONTENT "Disc image" 150 36
+xdotool type --delay 15 "$disc"
+click_text CONTENT "Install game"
+wait_text FOOTER "Disc setup complete" 60 7-installed
+click_text NAV "Play"
+click_text CONTENT "Play game"
+wait_text FOOTER "Game running" 20 7-game-running
+game=$(ps -o pid= --ppid "$pid" | tr -d ' ' | head -n1)
+[ -n "$game" ] || fail "no game process"
+kill -TERM "$pid"
+ended_within 5 || fail "SIGTERM did not end the launcher while the game ran"
+[ "$ended_status" = 0 ] || fail "exit status $ended_status"
+sleep 1
+running "$game" || fail "the game ended with the launcher"
+kill -TERM "$game"
+echo "end-to-end: all steps passed; screenshots in $art"
