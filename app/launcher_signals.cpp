@@ -2,6 +2,7 @@
 // and how what it kept then is offered back at the next start.
 #include "launcher.hpp"
 #include "recovery.hpp"
+#include "ui/file_browser.hpp"
 
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_timer.h>
@@ -72,6 +73,9 @@ void quitSignalsToMainThread() {
 void treatHangupAsTerminate() { install(SIGHUP, hangup); }
 
 void Launcher::quitSignal() {
+    // The launcher's own browser is a dialog that nobody answers once the
+    // session ends; it holds nothing, so it goes at once.
+    cancelFileBrowser(form, state.notice);
     ++quitSignals;
     if (!runner.isBusy()) return; // settled before the frame
     std::string const action = runner.action();

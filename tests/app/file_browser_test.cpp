@@ -201,6 +201,8 @@ TEST(FileBrowser, AQuitWhileItIsOpenClosesItAndTheLauncher) {
         event.type = type;
         f.app.beginFrame();
         f.app.handleEvent(event);
+        // A signal's quit is settled when the frame begins.
+        f.app.beforeFrame();
         EXPECT_FALSE(f.browser().isOpen());
         EXPECT_EQ(f.app.form.openDialogs, 0);
         EXPECT_FALSE(f.app.keepRunning()) << type;

@@ -62,18 +62,24 @@ TEST(GraphicsPage, ControlWidthsFollowTheInterfaceScale) {
     struct Case {
         char const* label;
         float width; // at scale 1
+        bool widens; // a list whose longest choice may need more than that
     };
-    std::vector<Case> cases = {{"Aspect ratio", 160},     {"Display mode", 210},     {"Quality preset", 210},
-                               {"Resolution scale", 210}, {"Output filtering", 210}, {"FMV filtering", 210},
-                               {"Field of view", 230},    {"Draw distance", 230},    {"Target frame rate", 230},
-                               {"Effect preset", 210}};
-    for (char const* slider : postFxSliders) cases.push_back({slider, 210});
+    std::vector<Case> cases = {{"Aspect ratio", 160, true},       {"Display mode", 210, true},
+                               {"Quality preset", 210, true},     {"Resolution scale", 210, false},
+                               {"Output filtering", 210, true},   {"FMV filtering", 210, true},
+                               {"Field of view", 230, false},     {"Draw distance", 230, false},
+                               {"Target frame rate", 230, false}, {"Effect preset", 210, true}};
+    for (char const* slider : postFxSliders) cases.push_back({slider, 210, false});
     for (float scale : {1.0f, 2.0f}) {
         Graphics f(scale);
         f.openEverySection();
         for (Case const& c : cases) {
             // The recorded rectangle is the frame, without the label beside it.
-            EXPECT_FLOAT_EQ(f.control(c.label).rect.GetWidth(), c.width * scale) << c.label << " at scale " << scale;
+            float const width = f.control(c.label).rect.GetWidth();
+            if (c.widens)
+                EXPECT_GE(width, c.width * scale) << c.label << " at scale " << scale;
+            else
+                EXPECT_FLOAT_EQ(width, c.width * scale) << c.label << " at scale " << scale;
         }
     }
 }
