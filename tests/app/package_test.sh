@@ -135,7 +135,8 @@ for run in entry archive; do
     echo "$run: the window opened on the player's demo workspace and closed with status 0"
 done
 INSIDE
-xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/inside.sh" "$work" "$here" "$art"
+# A 1024-high screen keeps the desktop text size, which the text recognition reads reliably.
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash "$work/inside.sh" "$work" "$here" "$art"
 
 echo "== apt purge"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 $name >"$work/apt.log" 2>&1 ||
