@@ -57,7 +57,7 @@ grep -Eq "1 ?/ ?6" <<<"$text" || fail "no stage in: $text"
 grep -Eq "17 ?%" <<<"$text" || fail "no bar share in: $text"
 grep -Eq ":[0-9]{2} *Cancel setup" <<<"$text" || fail "no elapsed time in: $text" # OCR misreads its first digit
 click_text FOOTER "Cancel setup"
-wait_text FOOTER "Setup cancelled" 15 3-cancelled
+wait_text FOOTER "Setup cancel ?led" 15 3-cancelled # OCR may split the double l
 wait_group_gone "$backend" 5 || fail "a backend process survived the cancel"
 read_text NAV | grep -q "Setup required" || fail "the navigation does not read Setup required"
 stop
