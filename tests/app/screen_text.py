@@ -4,8 +4,10 @@
     screen_text.py text IMAGE X Y W H            all text in the region
     screen_text.py find IMAGE X Y W H PHRASE     centre "x y" of PHRASE on screen
 
-The region is scaled up three times before tesseract reads it: the default
-ImGui font is a small bitmap font that OCR reads reliably only when large.
+The region is scaled up three times before tesseract reads it: the text is
+small, and OCR reads it reliably only when large. It is resampled smoothly
+rather than by repeating pixels, as the hinted, anti-aliased glyphs turn into
+blocky outlines otherwise ("Setkings", "if is mot").
 """
 import csv
 import difflib
@@ -20,7 +22,7 @@ SCALE = 3
 def prepare(image, x, y, w, h, out):
     # Light text on dark frames reads best as dark text on white.
     subprocess.run(["convert", image, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-colorspace", "Gray",
-                    "-negate", "-level", "20%,80%", "-scale", f"{SCALE * 100}%", out], check=True)
+                    "-negate", "-level", "20%,80%", "-resize", f"{SCALE * 100}%", out], check=True)
 
 
 def words(image, x, y, w, h):
