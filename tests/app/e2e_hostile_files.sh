@@ -23,7 +23,7 @@ wait_text NAV "Setup required" 30 first-frame
 wait_text FOOTER "Cannot load preferences" 20 footer-preferences
 # OCR reads the small font with a slip now and then ("settings. toml", "it 15 not").
 wait_text FOOTER "settings\. ?toml: it .{1,2} not a" 20 footer-reason
-wait_text FOOTER "regular file" 20 footer-reason
+wait_text FOOTER "regular( file)?$" 20 footer-reason # the line may break before "file"
 stop
 
 [ -p "$ws/build-release/settings.toml" ] || fail "the named pipe was replaced"
