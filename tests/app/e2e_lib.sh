@@ -108,6 +108,19 @@ wait_text() { # REGION REGEX SECONDS SHOTNAME
   fail "did not see /$2/ in $1 within $3 s"
 }
 
+# Waits until REGION no longer shows text matching the regex; keeps the shot.
+wait_gone() { # REGION REGEX SECONDS SHOTNAME
+  local deadline=$((SECONDS + $3)) text
+  while [ $SECONDS -lt $deadline ]; do
+    text=$(read_text "$1" "$work/wait.png")
+    if ! grep -Eq "$2" <<<"$text"; then
+      cp "$work/wait.png" "$art/$4.png"
+      return 0
+    fi
+  done
+  fail "/$2/ still in $1 after $3 s"
+}
+
 # Centre "x y" of PHRASE on screen; a non-zero status when REGION does not show it.
 locate() { # REGION PHRASE
   import -window root "$work/find.png"
