@@ -54,7 +54,9 @@ TEST(EndToEnd, SetupThenPlayWithTheStandIns) {
     runner.start("setup", settings, bindings, keyboard, launcher::Cheats{}, setup);
     auto completion = complete(runner);
     EXPECT_EQ(completion.status, 1);
-    EXPECT_EQ(completion.message, "Process exited with code 1. See " + log);
+    // The backend's own reason follows, as its last error line in the log.
+    EXPECT_EQ(completion.message, "Process exited with code 1. See " + log +
+                                      "\nerror: Preparing BIOS failed (forced by DUSKMERE_STANDIN_FAIL_AT=3)");
     progress.poll();
     EXPECT_EQ(progress.stage, "3 / 6  Preparing BIOS");
     EXPECT_FALSE(launcher::ready(ws));

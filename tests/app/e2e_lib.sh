@@ -29,6 +29,10 @@ new_workspace() {
   python3 "$make_workspace" "$ws" >/dev/null
 }
 e2e_cleanup() {
+  # Cleaning up never decides the result: a process already gone makes kill
+  # fail, which under errexit (inside eval, bash ends the trap there with
+  # status 1) turned a passed run into a failed one.
+  set +e
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
   [ -n "$clean_more" ] && eval "$clean_more"
   rm -rf "$work"
