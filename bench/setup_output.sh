@@ -118,5 +118,5 @@ for kind in $kinds; do
 done
 INSIDE
 echo "$launcher"
-xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/measure.sh" "$work" "$launcher" "${SECONDS_EACH:-12}" \
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash "$work/measure.sh" "$work" "$launcher" "${SECONDS_EACH:-12}" \
   "${KINDS:-idle quiet aside flood line garbage}"

@@ -54,7 +54,7 @@ TEST(EndToEnd, SetupThenPlayWithTheStandIns) {
     runner.start("setup", settings, bindings, keyboard, launcher::Cheats{}, setup);
     auto completion = complete(runner);
     EXPECT_EQ(completion.status, 1);
-    // The backend's own reason follows, so that the player need not open the log.
+    // The backend's own reason follows, as its last error line in the log.
     EXPECT_EQ(completion.message, "Process exited with code 1. See " + log +
                                       "\nerror: Preparing BIOS failed (forced by DUSKMERE_STANDIN_FAIL_AT=3)");
     progress.poll();

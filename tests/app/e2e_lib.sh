@@ -29,6 +29,10 @@ new_workspace() {
   python3 "$make_workspace" "$ws" >/dev/null
 }
 e2e_cleanup() {
+  # Cleaning up never decides the result: a process already gone makes kill
+  # fail, which under errexit (inside eval, bash ends the trap there with
+  # status 1) turned a passed run into a failed one.
+  set +e
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
   [ -n "$clean_more" ] && eval "$clean_more"
   rm -rf "$work"
@@ -106,6 +110,19 @@ wait_text() { # REGION REGEX SECONDS SHOTNAME
   done
   echo "last text of $1:"; echo "$text"
   fail "did not see /$2/ in $1 within $3 s"
+}
+
+# Waits until REGION no longer shows text matching the regex; keeps the shot.
+wait_gone() { # REGION REGEX SECONDS SHOTNAME
+  local deadline=$((SECONDS + $3)) text
+  while [ $SECONDS -lt $deadline ]; do
+    text=$(read_text "$1" "$work/wait.png")
+    if ! grep -Eq "$2" <<<"$text"; then
+      cp "$work/wait.png" "$art/$4.png"
+      return 0
+    fi
+  done
+  fail "/$2/ still in $1 after $3 s"
 }
 
 # Centre "x y" of PHRASE on screen; a non-zero status when REGION does not show it.

@@ -29,8 +29,40 @@ chmod +x "$work/launcher"
 launcher="$work/launcher"
 disc="$ws/disc/Duskmere (Demo).bin"
 WHOLE="0 0 960 700"
+# Where a question opens, centred in the window.
+QUESTION="260 280 440 140"
 game="" daemon=""
 clean_more='[ -n "$game" ] && kill -KILL "$game" 2>/dev/null; [ -n "$daemon" ] && kill -KILL "$daemon" 2>/dev/null; true'
+
+# Milliseconds of the wall clock.
+now_ms() { local t=$EPOCHREALTIME; echo $((10#${t/./} / 1000)); }
+
+# Mean brightness (0 to 1) of REGION on screen now.
+brightness() { # REGION
+  import -window root "$work/level.png"
+  set -- $(region "$1")
+  convert "$work/level.png" -crop "$3x$4+$1+$2" +repage -format '%[fx:mean]' info:
+}
+
+# A question is modal: everything behind it is dimmed to about half. Seen
+# that way it takes a screenshot, not OCR, which on a loaded machine can use
+# up most of the ten seconds a player has to answer; the shot kept is read
+# afterwards, and must show the question.
+wait_question() { # BRIGHTNESS-BEFORE SECONDS SHOTNAME
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    if python3 -c "import sys; sys.exit(not float(sys.argv[1]) < 0.75 * float(sys.argv[2]))" \
+      "$(brightness NAV)" "$1"; then
+      cp "$work/level.png" "$art/$3.png"
+      return 0
+    fi
+  done
+  fail "no question dimmed the window within $2 s"
+}
+shows_question() { # SHOTNAME
+  python3 "$here/screen_text.py" text "$art/$1.png" $(region QUESTION) | grep -q "Save your settings" ||
+    fail "$1: the window was dimmed but shows no question"
+}
 
 # Waits up to SECONDS for the launcher to end; its status in ended_status.
 ended_within() { # SECONDS
@@ -77,17 +109,17 @@ echo "== SIGTERM with unsaved changes asks; a second one ends and keeps them asi
 before=$(stores_sum)
 start
 make_change 1
-# The second comes before the ten seconds are out whatever the OCR costs on a
-# loaded machine; the question itself is read in the cases below.
-signalled=$SECONDS
+level=$(brightness NAV)
+signalled=$(now_ms)
 kill -TERM "$pid"
-sleep 1
+wait_question "$level" 8 1-asked
 kill -0 "$pid" 2>/dev/null || fail "the first SIGTERM ended the launcher"
-import -window root "$art/1-asked.png"
 kill -TERM "$pid"
 ended_within 5 || fail "a second SIGTERM did not end the launcher"
-[ $((SECONDS - signalled)) -lt 8 ] || fail "ended by the timeout rather than by the second SIGTERM"
+# The unanswered question cannot end it before ten seconds from the first.
+[ $(($(now_ms) - signalled)) -lt 10000 ] || fail "ended by the timeout rather than by the second SIGTERM"
 [ "$ended_status" = 0 ] || fail "exit status $ended_status"
+shows_question 1-asked
 [ -f "$ws/.launcher-recovery/complete" ] || fail "no recovery was kept"
 [ "$(stores_sum)" = "$before" ] || fail "the player's files changed"
 
@@ -100,32 +132,41 @@ wait_text NAV "Unsaved changes" 10 2-restored
 [ "$(stores_sum)" = "$before" ] || fail "restoring wrote the player's files"
 
 echo "== SIGINT asks; Cancel is an answer and the launcher stays"
+level=$(brightness NAV)
+signalled=$(now_ms)
 kill -INT "$pid"
-# Answered within the ten seconds however slow the OCR: the question sits
-# centred in the window, its Cancel at a fixed place.
-sleep 1
-import -window root "$art/3-asked.png"
-xdotool mousemove $((WX + 612)) $((WY + 381)) click 1
-sleep 1
-read_text WHOLE "$art/3-answered.png" | grep -q "Save your settings" && fail "Cancel did not close the question"
-sleep 11
+wait_question "$level" 8 3-asked
+# The buttons sit at fixed places in the centred question: no OCR between
+# seeing it and answering, however slow the machine.
+xdotool mousemove $((WX + 612)) $((WY + 381)) click 1 # Cancel
+wait_gone QUESTION "Save your settings" 10 3-answered
+shows_question 3-asked
+# Staying is seen only once the ten seconds of the question are over.
+while [ $(($(now_ms) - signalled)) -lt 12000 ]; do
+  kill -0 "$pid" 2>/dev/null || fail "the launcher ended although the player answered Cancel"
+  sleep 0.2
+done
 kill -0 "$pid" 2>/dev/null || fail "the launcher ended although the player answered Cancel"
+level=$(brightness NAV)
 kill -TERM "$pid"
-sleep 1
-import -window root "$art/3-asked-again.png"
+wait_question "$level" 8 3-asked-again
 xdotool mousemove $((WX + 516)) $((WY + 381)) click 1 # Discard
 ended_within 10 || fail "Discard did not end the launcher"
+shows_question 3-asked-again
 [ -e "$ws/.launcher-recovery" ] && fail "Discard kept a recovery"
 [ "$(stores_sum)" = "$before" ] || fail "Discard wrote the player's files"
 
 echo "== SIGHUP with unsaved changes and no answer ends after ten seconds"
 start
 make_change 4
+level=$(brightness NAV)
+signalled=$(now_ms)
 kill -HUP "$pid"
-wait_text WHOLE "Save your settings" 10 4-asked
-asked=$SECONDS
+wait_question "$level" 9 4-asked
 ended_within 30 || fail "the unanswered question did not end the launcher"
-[ $((SECONDS - asked)) -ge 8 ] || fail "ended after $((SECONDS - asked)) s, before the player had ten seconds"
+waited=$(($(now_ms) - signalled))
+[ "$waited" -ge 10000 ] || fail "ended after $waited ms, before the player had ten seconds"
+shows_question 4-asked
 [ -f "$ws/.launcher-recovery/complete" ] || fail "no recovery was kept"
 [ "$(stores_sum)" = "$before" ] || fail "the player's files changed"
 start
@@ -142,13 +183,20 @@ click_text NAV "Disc setup"
 click_text CONTENT "Disc image" 150 36 # the field under its label
 xdotool type --delay 15 "$disc"
 click_text CONTENT "Install game"
-wait_text FOOTER "Cancel setup" 20 5-long-stage
-read_text FOOTER | grep -q "part1/of" || fail "the long stage is not shown"
+# OCR reads the digit of "part1" as a letter now and then.
+wait_text FOOTER "part./of|very/long" 20 5-long-stage
+python3 "$here/screen_text.py" text "$art/5-long-stage.png" $(region FOOTER) | grep -q "Cancel setup" ||
+  fail "the long stage pushed Cancel setup out of view"
 deadline=$((SECONDS + 20))
 while [ ! -s "$ws/standin-daemon.pid" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
 daemon=$(cat "$ws/standin-daemon.pid") || fail "the stand-in's daemon never started"
 backend=$(ps -o pid= --ppid "$pid" | tr -d ' ' | head -n1)
-sleep 0.5 # the launcher looks for escaped processes ten times a second
+# The launcher notes what escaped the setup's group for the next start.
+deadline=$((SECONDS + 10))
+until grep -q "^group $daemon " "$ws/.launcher-setup" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "the daemon was never noted in the setup's marker"
+  sleep 0.1
+done
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
