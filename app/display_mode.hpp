@@ -1,9 +1,9 @@
 #pragma once
 // Fullscreen that works with or without a window manager. A compositor
 // (weston, gamescope, a desktop's) honours SDL's fullscreen request; a bare
-// X server has nobody to act on it and the window would stay as it is. So
-// the window is also made borderless, moved to its display's origin and
-// sized to the display's bounds, which covers the display on its own.
+// X server has nobody to act on it and the window would stay as it is. There
+// the window is made borderless, moved to its display's origin and sized to
+// the display's bounds instead, which covers the display on its own.
 // Leaving puts back the frame and the placed, centred window.
 #include <SDL3/SDL_video.h>
 
@@ -30,9 +30,15 @@ public:
     bool active() const { return on; }
 
 private:
+    // Borderless at the display's bounds, for where no window manager acts
+    // on SDL's fullscreen request.
+    void coverByHand();
+
     SDL_Window* window;
     std::function<void()> placeWindowed;
     bool on = false;
+    // Nobody acted on the last request: a bare X server.
+    bool refused = false;
 };
 
 } // namespace launcher

@@ -116,7 +116,8 @@ void Launcher::beforeFrame() {
     context.preferencesLoaded = state.preferencesLoaded;
 
     settleQuitSignal();
-    form.apply(form.discResult, form.discPath, state.notice);
+    // With a disc chosen, installing is what is left to do.
+    if (form.apply(form.discResult, form.discPath, state.notice)) discChosen = true;
     form.apply(form.biosResult, form.biosPath, state.notice);
     importChosenCheatFile();
 
@@ -272,6 +273,9 @@ void Launcher::handlePadButtons() {
     int const pages = static_cast<int>(pageLabels.size());
     if (padPressed(ImGuiKey_GamepadL1)) state.page = (state.page + pages - 1) % pages;
     if (padPressed(ImGuiKey_GamepadR1)) state.page = (state.page + 1) % pages;
+    // What "Save settings" would do, from any page: the button sits below
+    // the longest page, many steps of the d-pad away.
+    if (saveEnabled() && padTakeY()) startAction("save", {});
     // What "Play game" would do, from any page, while it is enabled.
     if (padPressed(ImGuiKey_GamepadStart) && state.preferencesLoaded && state.buildReady && !inert())
         startAction("play", {});
@@ -291,14 +295,14 @@ void Launcher::draw() {
     // the pad's hints a line above the footer.
     // The pages draw with the launcher's own context, the frame's parts with this frame's copy.
     bool const actionEnded = std::exchange(actionUnderway, snapshotBusy) && !snapshotBusy;
-    context.focusMainControl = context.padInput && actionEnded;
+    context.focusMainControl = context.padInput && (actionEnded || std::exchange(discChosen, false));
     PageContext frameContext = context;
     float const hints = context.padInput ? padHintsHeight() : 0.0f;
     frameContext.navigationHeight = frameContext.contentHeight = -(footerHeight(busy, -context.contentHeight) + hints);
     frameContext.focusNavigation = backToNavigation;
     drawNavigation(state, frameContext);
     bool const contentInert = inert();
-    frameContext.focusFirstControl = context.padInput && (state.page != pageShown || padPickedUp);
+    frameContext.focusFirstControl = context.padInput && (state.page != pageShown || padPickedUp || padStepsIntoPage());
     beginContent(frameContext, contentInert, state.page != pageShown);
     pageShown = state.page;
     if (state.page != 3) capture.otherPageShown();
@@ -308,7 +312,8 @@ void Launcher::draw() {
         commitBeforeClose = false;
         if (!runner.isBusy()) closeIfSaved();
     }
-    if (context.padInput) drawPadHints(context.pad, state.preferencesLoaded && state.buildReady && !contentInert);
+    if (context.padInput)
+        drawPadHints(context.pad, state.preferencesLoaded && state.buildReady && !contentInert, saveEnabled());
     FooterClicks const clicks = drawFooter(state, busy, saveEnabled());
     if (clicks.save) startAction("save", {});
     if (clicks.cancel) runner.cancel();

@@ -136,6 +136,7 @@ private:
     int pageShown = -1;                      // the page the content area showed last frame
     bool padPickedUp = false;                // the pad's first input, with no control focused
     bool backToNavigation = false;           // back on a page's control: the page list takes the focus
+    bool discChosen = false;                 // a browser brought the disc image: Install takes the focus
     bool popupShown = false;                 // a popup was open when this frame began
     bool actionUnderway = false;             // started, or busy when the last frame was drawn
     bool changedDuringAction = false;        // an edit the running action's copy lacks

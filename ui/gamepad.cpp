@@ -172,6 +172,7 @@ Steering* steering() {
 // in the frame that made it.
 int adjustableFrame = -1;
 int navigationFrame = -1;
+int textFieldFrame = -1;
 
 } // namespace
 
@@ -262,6 +263,26 @@ void focusFirstControl() {
     ImGui::GetCurrentContext()->NavHighlightItemUnderNav = true;
 }
 
+bool padStepsIntoPage() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (navigationFrame != ImGui::GetFrameCount() || !g.NavMoveSubmitted || g.NavMoveDir != ImGuiDir_Right)
+        return false;
+    ImGui::NavMoveRequestCancel();
+    return true;
+}
+
+bool padTakeY() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (textFieldFrame >= ImGui::GetFrameCount() - 1 || !padPressed(ImGuiKey_GamepadFaceUp)) return false;
+    // ImGui has already read Y as "activate, preferring input": the focused
+    // button would be pressed along with the save.
+    if (g.NavActivateFlags & ImGuiActivateFlags_PreferInput) {
+        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = 0;
+        g.NavActivateFlags = ImGuiActivateFlags_None;
+    }
+    return true;
+}
+
 bool nothingFocused() { return ImGui::GetFocusID() == 0; }
 
 bool padPressed(int key) {
@@ -289,6 +310,7 @@ void padTypesIntoLastItem() { padTypesInto(ImGui::GetItemID()); }
 
 void padTypesInto(unsigned int id) {
     ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (id != 0 && g.NavId == id) textFieldFrame = ImGui::GetFrameCount();
     if (id == 0 || g.NavId != id || g.ActiveId == id ||
         !ImGui::IsKeyPressed(static_cast<ImGuiKey>(padConfirmKey()), false))
         return;
@@ -335,7 +357,7 @@ void padFocusLastItem() {
     ImGui::ScrollToItem();
 }
 
-void drawPadHints(PadLayout const& pad, bool playEnabled) {
+void drawPadHints(PadLayout const& pad, bool playEnabled, bool saveEnabled) {
     ImGuiContext const& g = *ImGui::GetCurrentContext();
     PadMoment moment;
     moment.typing = g.ActiveId != 0 && ImGui::GetInputTextState(g.ActiveId) != nullptr;
@@ -343,6 +365,7 @@ void drawPadHints(PadLayout const& pad, bool playEnabled) {
     moment.adjustable = adjustableFrame == ImGui::GetFrameCount();
     moment.inNavigation = navigationFrame == ImGui::GetFrameCount();
     moment.playEnabled = playEnabled;
+    moment.saveEnabled = saveEnabled && textFieldFrame != ImGui::GetFrameCount();
     std::string const hints = padHintsText(pad, moment);
     ImGui::TextDisabled("%s", hints.c_str());
 }

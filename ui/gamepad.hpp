@@ -50,6 +50,18 @@ bool padUsedLast(bool previous);
 // the first control that can be used gets the focus, drawn highlighted.
 void focusFirstControl();
 
+// After the page list: the pad stepped right from one of its entries. The
+// list and the page are one area for the pad, but ImGui looks for the next
+// control only within a quarter turn of the step, and a page's controls
+// mostly lie lower than the entry; so the step is taken over here (ImGui's
+// own is dropped) and the page's first control is focused instead.
+bool padStepsIntoPage();
+
+// Y was pressed for the launcher's own use (saving): not on a text field,
+// where ImGui gives Y to typing, and with ImGui's own reading of it, which
+// would press the focused control too, dropped. Call before the widgets.
+bool padTakeY();
+
 // No control has the keyboard or pad focus.
 bool nothingFocused();
 
@@ -96,7 +108,7 @@ void padFocusLastItem();
 
 // The hints line, naming the buttons of `pad`, true to what the focus and
 // the open windows allow in this frame; as tall as one line of text.
-void drawPadHints(PadLayout const& pad, bool playEnabled);
+void drawPadHints(PadLayout const& pad, bool playEnabled, bool saveEnabled);
 float padHintsHeight();
 
 } // namespace launcher

@@ -189,6 +189,7 @@ std::string padHintsText(PadLayout const& pad, PadMoment const& moment) {
     if (!moment.inNavigation) hints += back + "  Back" + gap;
     hints += padButtonName(pad, SDL_GAMEPAD_BUTTON_LEFT_SHOULDER) + " / " +
              padButtonName(pad, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER) + "  Page";
+    if (moment.saveEnabled) hints += gap + padButtonName(pad, SDL_GAMEPAD_BUTTON_NORTH) + "  Save settings";
     if (moment.playEnabled) hints += gap + padButtonName(pad, SDL_GAMEPAD_BUTTON_START) + "  Play game";
     return hints;
 }

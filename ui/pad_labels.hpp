@@ -51,6 +51,7 @@ struct PadMoment {
     bool popup = false;        // a modal, or a combo's list, is open
     bool adjustable = false;   // the focused control is a slider
     bool playEnabled = false;  // "Play game" is enabled, so Start plays
+    bool saveEnabled = false;  // "Save settings" is enabled, so Y saves
     bool inNavigation = false; // the focus is on the page list, where back leads nowhere
 };
 

@@ -24,14 +24,16 @@ void browseCallback(void* userdata, char const* const* filelist, int /*filter*/)
     result->done = true;
 }
 
-void SetupForm::apply(BrowseResult& result, std::array<char, pathCapacity>& buffer, std::string& notice) {
+bool SetupForm::apply(BrowseResult& result, std::array<char, pathCapacity>& buffer, std::string& notice) {
     std::lock_guard lock(result.mutex);
-    if (!result.done) return;
+    if (!result.done) return false;
+    bool taken = false;
     if (result.path.size() > pathCapacity - 1) {
         notice = pathTooLongNotice;
     } else if (!result.path.empty()) {
         std::memcpy(buffer.data(), result.path.data(), result.path.size());
         buffer[result.path.size()] = '\0';
+        taken = true;
     }
     if (!result.error.empty()) {
         notice = result.error;
@@ -39,6 +41,7 @@ void SetupForm::apply(BrowseResult& result, std::array<char, pathCapacity>& buff
     }
     result.done = false;
     --openDialogs;
+    return taken;
 }
 
 void showOpenDialog(SetupForm& form, BrowseResult& result, SDL_Window* window, SDL_DialogFileFilter const* filters,

@@ -31,8 +31,9 @@ struct SetupForm {
     int openDialogs = 0;      // shown and not collected; the content is inert meanwhile
     FileBrowserState browser; // the launcher's own dialog, for the pad
 
-    // Collects a finished disc or BIOS dialog into its path buffer.
-    void apply(BrowseResult& result, std::array<char, pathCapacity>& buffer, std::string& notice);
+    // Collects a finished disc or BIOS dialog into its path buffer; true
+    // when it brought a path.
+    bool apply(BrowseResult& result, std::array<char, pathCapacity>& buffer, std::string& notice);
 
     // Collects a finished cheat-file dialog; the chosen path, or empty.
     std::string takeCheatFile(std::string& notice);

@@ -2,7 +2,8 @@
 # Game mode through the real launcher on a 1280 x 800 screen with no window
 # manager: a storefront's gamepad session opens the window covering the
 # screen, F11 brings back the centred window and F11 again the full screen,
-# the window carries the icon, and body text is measured off a screenshot.
+# the window carries the icon, body text is measured off a screenshot, and
+# clicks land on what they point at in the window covering the screen.
 #   e2e_game_mode.sh LAUNCHER MAKE_WORKSPACE STANDINS_DIR ARTEFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,7 +37,9 @@ echo "window icon: $icon"
 
 HEADER_FULL="0 0 400 45"
 FOOTER_FULL="200 700 1080 100"
-wait_text FOOTER_FULL "Settings save" 30 "fullscreen"
+NAV_FULL="0 40 260 520"
+CONTENT_FULL="250 40 1030 620"
+wait_text FOOTER_FULL "save automatically" 30 "fullscreen"
 
 # Text heights: the ink of all-capital "DUSKMERE" in the header and of
 # "save" (no ascender, no descender) in the footer's hint.
@@ -54,10 +57,25 @@ echo "capital height ${capital} px, x-height ${xheight} px"
 [ "$capital" -ge 12 ] || fail "capitals are ${capital} px, under 12"
 [ "$xheight" -ge 9 ] || fail "x-height is ${xheight} px, under 9"
 
+# While the pointer rests over a focused window, ImGui's SDL backend reads it
+# as the pointer's place on the screen less SDL's idea of where the window
+# stands: were SDL to believe the window still at its placed position, a
+# click after the pointer settled would land 160 px left and 50 up of it.
+click_settled() { # REGION PHRASE
+  local at
+  at=$(locate "$1" "$2") || fail "no \"$2\" in $1"
+  xdotool mousemove $at
+  sleep 0.5
+  xdotool click 1
+}
+click_settled NAV_FULL "Audio"
+wait_text CONTENT_FULL "apply on the next" 30 "clicked-audio"
+
 xdotool key F11
 wait_geometry "160,50 960x700" "F11 leaves fullscreen"
 import -window root "$art/windowed.png"
 xdotool key F11
 wait_geometry "0,0 1280x800" "F11 again"
-import -window root "$art/fullscreen-again.png"
+click_settled NAV_FULL "Graphics"
+wait_text CONTENT_FULL "[Ww]idescreen" 30 "fullscreen-again"
 stop

@@ -201,6 +201,8 @@ struct RealFrame {
             return ImGuiKey_GamepadFaceDown;
         case SDL_GAMEPAD_BUTTON_EAST:
             return ImGuiKey_GamepadFaceRight;
+        case SDL_GAMEPAD_BUTTON_NORTH:
+            return ImGuiKey_GamepadFaceUp;
         case SDL_GAMEPAD_BUTTON_LEFT_SHOULDER:
             return ImGuiKey_GamepadL1;
         case SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER:
@@ -400,8 +402,8 @@ TEST(PadThroughSdl, FromAFreshWorkspaceToPlayingByPadAlone) {
     std::uint32_t const chosen = f.app->stores.cheats.entries[oil].value;
     EXPECT_EQ(chosen, before + 2);
 
-    ASSERT_TRUE(f.padTo("Save settings"));
-    f.press(SDL_GAMEPAD_BUTTON_SOUTH);
+    // Y saves from anywhere, as "Save settings" below the page would.
+    f.press(SDL_GAMEPAD_BUTTON_NORTH);
     ASSERT_TRUE(f.until([&] { return idle() && !f.app->state.dirty; })) << f.app->state.notice;
     std::ifstream settings(f.scratch.path / "build-release" / "settings.toml");
     std::stringstream text;

@@ -47,6 +47,8 @@ TEST(PadLabels, HintsNameThePadInHandAndWhatItCanDoNow) {
     PadMoment navigation;
     navigation.inNavigation = true;
     navigation.playEnabled = true;
+    PadMoment unsaved = playable;
+    unsaved.saveEnabled = true;
     struct Case {
         SDL_GamepadType type;
         PadMoment moment;
@@ -63,6 +65,11 @@ TEST(PadLabels, HintsNameThePadInHandAndWhatItCanDoNow) {
         {SDL_GAMEPAD_TYPE_XBOXONE, popup, "A  Select     B  Close"},
         {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO, slider, "Left / Right  Adjust     B  Back     L / R  Page"},
         {SDL_GAMEPAD_TYPE_XBOXONE, navigation, "A  Select     LB / RB  Page     Menu  Play game"},
+        // The top face button saves, by its printed name.
+        {SDL_GAMEPAD_TYPE_PS5, unsaved,
+         "Cross  Select     Circle  Back     L1 / R1  Page     Triangle  Save settings     Options  Play game"},
+        {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO, unsaved,
+         "A  Select     B  Back     L / R  Page     X  Save settings     +  Play game"},
     };
     for (Case const& c : cases) EXPECT_EQ(launcher::padHintsText(padLayout(c.type), c.moment), c.hints);
 }
