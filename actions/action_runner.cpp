@@ -3,6 +3,8 @@
 #include "actions/readiness.hpp"
 #include "settings/settings_file.hpp"
 
+#include "ui/translate.hpp"
+
 #include <SDL3/SDL_thread.h>
 
 #include <algorithm>
@@ -239,14 +241,14 @@ Result ActionRunner::perform(std::string const& action, std::vector<std::string>
         // Whatever the outcome: a failed or cancelled rebuild may have
         // removed the build that was there. Hashed here, off the frame loop.
         bool const nowReady = ready(workspacePath);
-        if (result.status == 0 && !nowReady) result = Result{-1, "Setup finished but build is not ready"};
+        if (result.status == 0 && !nowReady) result = Result{-1, N_("Setup finished but build is not ready")};
         result.buildReady = nowReady;
         return result;
     }
 
     if (action == "play") {
         if (!ready(workspacePath)) {
-            Result refused{-1, "Build is missing or changed"};
+            Result refused{-1, N_("Build is missing or changed")};
             refused.buildReady = false;
             return refused;
         }
@@ -263,7 +265,7 @@ Result ActionRunner::perform(std::string const& action, std::vector<std::string>
     }
 
     saveStores(workspacePath, stores, base, filesNow);
-    Result result{0, "Settings saved"};
+    Result result{0, N_("Settings saved")};
     result.saved = true;
     return result;
 }

@@ -6,6 +6,8 @@
 #include "settings/game_environment.hpp"
 #include "settings/settings.hpp"
 
+#include "ui/translate.hpp"
+
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -538,7 +540,7 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     Descriptor const log(opened.fd);
     // Earlier runs may have left it over the cap.
     process_log::rotateIfFull(log.get(), workspace);
-    if (arguments.empty() || arguments.front().empty()) return {-1, "Cannot start process: No program to start"};
+    if (arguments.empty() || arguments.front().empty()) return {-1, N_("Cannot start process: No program to start")};
 
     // The environment as SDL keeps it for the process, copied and changed
     // for the game.
@@ -606,7 +608,7 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
         }
         return {exitCode, message};
     }
-    return {0, variables != nullptr ? "Game closed. Ready to play." : "Disc setup complete."};
+    return {0, variables != nullptr ? N_("Game closed. Ready to play.") : N_("Disc setup complete.")};
 }
 
 } // namespace process_detail

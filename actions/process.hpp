@@ -8,6 +8,8 @@
 // whole: a backend that hangs usually hangs in something it started (a
 // compiler, a disc reader), and stopping only the backend would leave that
 // running with the log still open.
+#include "ui/translate.hpp"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -70,7 +72,7 @@ private:
     int wakeFd = -1;
 };
 
-inline constexpr char const* cancelledMessage = "Setup cancelled.";
+inline constexpr char const* cancelledMessage = N_("Setup cancelled.");
 inline constexpr char const* releasedMessage = "The launcher ended; the game runs on.";
 
 // arguments: the program first, then its arguments. workspace: absolute;

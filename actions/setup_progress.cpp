@@ -2,6 +2,8 @@
 
 #include "input/regular_file.hpp"
 
+#include "ui/translate.hpp"
+
 #include <SDL3/SDL_timer.h>
 
 #include <algorithm>
@@ -82,7 +84,7 @@ void SetupProgress::restart() {
     if (file_detail::OpenFile const log = file_detail::openRegular(path); log.fd >= 0)
         offset = static_cast<std::streamoff>(log.size);
     olderIdentity = identity(olderPart(path));
-    stage = "Starting setup";
+    stage = N_("Starting setup");
 }
 
 void SetupProgress::poll() {

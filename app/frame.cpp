@@ -1,6 +1,7 @@
 #include "frame.hpp"
 
 #include "ui/gamepad.hpp"
+#include "ui/translate.hpp"
 
 #include <imgui.h>
 
@@ -45,7 +46,7 @@ void beginLauncherWindow() {
 void drawHeader() {
     ImGui::TextUnformatted("DUSKMERE");
     ImGui::SameLine();
-    ImGui::TextDisabled("%s", " /  PC EDITION");
+    ImGui::TextDisabled("%s", _(" /  PC EDITION"));
     ImGui::Spacing();
     ImGui::Separator();
 }
@@ -55,7 +56,7 @@ void drawNavigation(LoopState& state, PageContext const& context) {
     // Entries are taller than their text; the label sits in the middle of its highlight.
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.0f, 0.5f));
     for (int i = 0; i < static_cast<int>(pageLabels.size()); ++i) {
-        if (ImGui::Selectable(pageLabels[static_cast<std::size_t>(i)], state.page == i, ImGuiSelectableFlags_None,
+        if (ImGui::Selectable(_(pageLabels[static_cast<std::size_t>(i)]), state.page == i, ImGuiSelectableFlags_None,
                               ImVec2(0, context.navigationEntryHeight)))
             state.page = i;
         if (context.focusNavigation && state.page == i) padFocusLastEntry();
@@ -65,8 +66,8 @@ void drawNavigation(LoopState& state, PageContext const& context) {
     ImGui::Spacing();
     ImGui::Separator();
     ImGui::Spacing();
-    textDisabledWrapped(state.buildReady ? "Game installed" : "Setup required");
-    if (state.dirty) textDisabledWrapped("Unsaved changes");
+    textDisabledWrapped(state.buildReady ? _("Game installed") : _("Setup required"));
+    if (state.dirty) textDisabledWrapped(_("Unsaved changes"));
     ImGui::EndChild();
 }
 
@@ -125,18 +126,18 @@ void drawNotice(std::string const& notice) {
     if (ImGui::GetItemRectSize().y <= room.y) return;
     // Over the text's top right corner, where it stays while the text scrolls.
     ImGuiStyle const& style = ImGui::GetStyle();
-    float const buttonWidth = ImGui::CalcTextSize(noticeDetailsTitle).x + style.FramePadding.x * 2.0f;
+    float const buttonWidth = ImGui::CalcTextSize(_(noticeDetailsTitle)).x + style.FramePadding.x * 2.0f;
     ImGui::SetCursorPos(ImVec2(corner.x + room.x - buttonWidth, corner.y + ImGui::GetScrollY()));
-    if (ImGui::Button(noticeDetailsTitle)) ImGui::OpenPopup(noticeDetailsTitle);
+    if (ImGui::Button(_(noticeDetailsTitle))) ImGui::OpenPopup(_(noticeDetailsTitle));
 
     ImVec2 const display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(display.x * 0.5f, 0.0f), ImVec2(display.x * 0.85f, display.y * 0.85f));
-    if (!ImGui::BeginPopupModal(noticeDetailsTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    if (!ImGui::BeginPopupModal(_(noticeDetailsTitle), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
     ImGui::PushTextWrapPos(display.x * 0.85f - style.WindowPadding.x * 2.0f);
     textWrapped(notice);
     ImGui::PopTextWrapPos();
-    if (ImGui::Button("Close") || ImGui::IsKeyPressed(ImGuiKey_Escape) ||
+    if (ImGui::Button(_("Close")) || ImGui::IsKeyPressed(ImGuiKey_Escape) ||
         ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey())))
         ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -149,7 +150,7 @@ bool allDigits(std::string_view text) {
 // Any number of digits: a backend may count bytes. Doubles keep the ratio.
 double number(std::string_view digits) { return std::strtod(std::string(digits).c_str(), nullptr); }
 
-constexpr char const* cancelLabel = "Cancel setup";
+constexpr char const* cancelLabel = N_("Cancel setup");
 
 // A stage as long as a backend cares to print takes at most two lines: more
 // would push "Cancel setup" out of the window. The stepping ellipsis is
@@ -165,7 +166,7 @@ float statusRowGap() { return ImGui::GetStyle().ItemSpacing.y * 0.5f; }
 bool drawSetupRow(BusyStatus const& busy) {
     ImGuiStyle const& style = ImGui::GetStyle();
     std::string const elapsed = elapsedText(busy.elapsedSeconds);
-    float const buttonWidth = ImGui::CalcTextSize(cancelLabel).x + style.FramePadding.x * 2.0f;
+    float const buttonWidth = ImGui::CalcTextSize(_(cancelLabel)).x + style.FramePadding.x * 2.0f;
     float const elapsedWidth = ImGui::CalcTextSize(elapsed.c_str()).x;
     float const barWidth =
         std::max(ImGui::GetContentRegionAvail().x - buttonWidth - elapsedWidth - style.ItemSpacing.x * 2.0f,
@@ -179,7 +180,7 @@ bool drawSetupRow(BusyStatus const& busy) {
     ImGui::TextDisabled("%s", elapsed.c_str());
     ImGui::SameLine();
     ImGui::BeginDisabled(busy.cancelling);
-    bool const cancel = ImGui::Button(cancelLabel);
+    bool const cancel = ImGui::Button(_(cancelLabel));
     ImGui::EndDisabled();
     return cancel;
 }
@@ -213,7 +214,7 @@ std::string elapsedText(double seconds) {
 float footerHeight(BusyStatus const* busy, float base) {
     if (busy == nullptr) return base;
     ImGuiStyle const& style = ImGui::GetStyle();
-    float const saveWidth = ImGui::CalcTextSize("Save settings").x + style.FramePadding.x * 2.0f;
+    float const saveWidth = ImGui::CalcTextSize(_("Save settings")).x + style.FramePadding.x * 2.0f;
     float const statusWidth = ImGui::GetContentRegionAvail().x - saveWidth - style.ItemSpacing.x;
     std::string const text = busyText(busyLine(busy->label, statusWidth).c_str(), busy->ellipsisTime);
     float needed = ImGui::CalcTextSize(text.c_str(), nullptr, false, statusWidth).y;
@@ -228,7 +229,7 @@ FooterClicks drawFooter(LoopState const& state, BusyStatus const* busy, bool sav
     FooterClicks clicks;
     ImGui::Separator();
     ImGui::BeginDisabled(!saveEnabled);
-    clicks.save = ImGui::Button("Save settings");
+    clicks.save = ImGui::Button(_("Save settings"));
     ImGui::EndDisabled();
     ImGui::SameLine();
     // Flattened: the d-pad reaches a notice's "Details" and "Cancel setup"
@@ -238,16 +239,16 @@ FooterClicks drawFooter(LoopState const& state, BusyStatus const* busy, bool sav
         // The spacing below a line is the one in force when it is drawn.
         if (busy->setup)
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, statusRowGap()));
-        std::string const label = busyLine(busy->label, ImGui::GetContentRegionAvail().x);
+        std::string const label = busyLine(_(busy->label.c_str()), ImGui::GetContentRegionAvail().x);
         ImGui::TextWrapped("%s", busyText(label.c_str(), busy->ellipsisTime).c_str());
         if (busy->setup) {
             ImGui::PopStyleVar();
             clicks.cancel = drawSetupRow(*busy);
         }
     } else if (!state.notice.empty()) {
-        drawNotice(state.notice);
+        drawNotice(_(state.notice.c_str()));
     } else {
-        textDisabledWrapped("Settings save automatically when you press Play.");
+        textDisabledWrapped(_("Settings save automatically when you press Play."));
     }
     ImGui::EndChild();
     return clicks;

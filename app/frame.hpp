@@ -3,6 +3,7 @@
 // footer inside one window that fills the operating-system window.
 #include "ui/explanatory_text.hpp"
 #include "ui/page_context.hpp"
+#include "ui/translate.hpp"
 
 #include <array>
 #include <string>
@@ -19,8 +20,8 @@ struct LoopState {
     float uiScale = 1.0f;
 };
 
-inline constexpr std::array<char const*, 6> pageLabels = {"Play",     "Graphics", "Audio",
-                                                          "Controls", "Cheats",   "Disc setup"};
+inline constexpr std::array<char const*, 6> pageLabels = {N_("Play"),     N_("Graphics"), N_("Audio"),
+                                                          N_("Controls"), N_("Cheats"),   N_("Disc setup")};
 inline constexpr int setupPage = 5;
 
 void beginLauncherWindow();
@@ -69,6 +70,6 @@ float stageFraction(std::string_view stage);
 std::string elapsedText(double seconds);
 void endLauncherWindow();
 
-inline constexpr char const* noticeDetailsTitle = "Details";
+inline constexpr char const* noticeDetailsTitle = N_("Details");
 
 } // namespace launcher

@@ -9,6 +9,7 @@
 #include "setup_page.hpp"
 #include "ui/file_browser.hpp"
 #include "ui/gamepad.hpp"
+#include "ui/translate.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -153,7 +154,7 @@ void Launcher::collectCompletion() {
     if (completion->buildReady) state.buildReady = *completion->buildReady;
     if (completion->files) adoptFiles(*completion->files);
     state.notice = completion->message;
-    if (state.notice.empty()) state.notice = ok ? "Done" : "Action failed";
+    if (state.notice.empty()) state.notice = ok ? N_("Done") : N_("Action failed");
     if (!ok && setup) state.notice += "\nSetup details: " + workspace + "/launcher-actions.log";
     if (closeNow) running = false;
     closeAfterSave = false;
@@ -200,9 +201,9 @@ void Launcher::startAction(std::string const& action, std::vector<std::string> a
 }
 
 std::string Launcher::busyLabel() const {
-    if (snapshotAction == "play") return "Game running";
-    if (snapshotAction == "setup") return runner.cancelling() ? "Cancelling setup" : progress.stage;
-    return "Saving";
+    if (snapshotAction == "play") return N_("Game running");
+    if (snapshotAction == "setup") return runner.cancelling() ? N_("Cancelling setup") : progress.stage;
+    return N_("Saving");
 }
 
 BusyStatus Launcher::busyStatus() const {
@@ -329,43 +330,43 @@ void Launcher::drawCancelSetupQuestion() {
     if (askCancelSetup) {
         // The setup may have ended between the request and this frame.
         if (snapshotBusy)
-            ImGui::OpenPopup(cancelSetupTitle);
+            ImGui::OpenPopup(_(cancelSetupTitle));
         else
             closeRequest(false);
     }
-    if (!ImGui::BeginPopupModal(cancelSetupTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    if (!ImGui::BeginPopupModal(_(cancelSetupTitle), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
     if (!snapshotBusy) {
         ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
         return;
     }
-    ImGui::TextUnformatted("The setup is still running. You can run it again later.");
-    if (ImGui::Button("Cancel setup and close")) {
+    ImGui::TextUnformatted(_("The setup is still running. You can run it again later."));
+    if (ImGui::Button(_("Cancel setup and close"))) {
         runner.cancel();
         closeAfterCancel = true;
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Keep installing")) ImGui::CloseCurrentPopup();
+    if (ImGui::Button(_("Keep installing"))) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 
 void Launcher::drawUnsavedChanges() {
-    if (closeRequested) ImGui::OpenPopup(unsavedChangesTitle);
-    if (!ImGui::BeginPopupModal(unsavedChangesTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::TextUnformatted("Save your settings before closing?");
-    if (ImGui::Button("Save and close")) {
+    if (closeRequested) ImGui::OpenPopup(_(unsavedChangesTitle));
+    if (!ImGui::BeginPopupModal(_(unsavedChangesTitle), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted(_("Save your settings before closing?"));
+    if (ImGui::Button(_("Save and close"))) {
         startAction("save", {});
         closeAfterSave = true;
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Discard")) {
+    if (ImGui::Button(_("Discard"))) {
         running = false;
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false)) {
+    if (ImGui::Button(_("Cancel")) || ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false)) {
         // An answer: the player stays, whatever signal asked.
         quitSignals = 0;
         asked = false;

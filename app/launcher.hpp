@@ -11,6 +11,7 @@
 #include "startup.hpp"
 #include "ui/page_context.hpp"
 #include "ui/setup_form.hpp"
+#include "ui/translate.hpp"
 
 #include <SDL3/SDL_events.h>
 
@@ -156,8 +157,8 @@ void treatHangupAsTerminate();
 // so that they wake the frame loop at once.
 void quitSignalsToMainThread();
 
-inline constexpr char const* unsavedChangesTitle = "Unsaved changes";
-inline constexpr char const* cancelSetupTitle = "Cancel setup and close?";
+inline constexpr char const* unsavedChangesTitle = N_("Unsaved changes");
+inline constexpr char const* cancelSetupTitle = N_("Cancel setup and close?");
 inline constexpr char const* strayQuestionTitle = "Setup still running";
 
 } // namespace launcher

@@ -3,6 +3,7 @@
 #include "frame.hpp"
 #include "settings/settings.hpp"
 #include "ui/gamepad.hpp"
+#include "ui/translate.hpp"
 
 #include <imgui.h>
 
@@ -31,7 +32,7 @@ void drawPlaceholder(ImDrawList& list, PageContext const& context, ImVec2 p0, fl
                            blockColours[i]);
     }
     list.AddText(ImVec2(p0.x + context.captionOffsetX, p0.y + context.captionOffsetY), captionColour,
-                 "DESCEND INTO THE UNKNOWN");
+                 _("DESCEND INTO THE UNKNOWN"));
 }
 
 } // namespace
@@ -46,8 +47,8 @@ CoverCrop coverCrop(float a, float b) {
 }
 
 bool drawPlayPage(PageContext const& context, CoverImage const& cover, Settings const& settings) {
-    ImGui::TextUnformatted("Return to the depths.");
-    textDisabledWrapped("Duskmere, running natively on your PC.");
+    ImGui::TextUnformatted(_("Return to the depths."));
+    textDisabledWrapped(_("Duskmere, running natively on your PC."));
     ImGui::Spacing();
 
     float const width = ImGui::GetContentRegionAvail().x;
@@ -72,16 +73,16 @@ bool drawPlayPage(PageContext const& context, CoverImage const& cover, Settings 
     ImGui::Dummy(ImVec2(width, height));
 
     ImGui::BeginDisabled(!(context.preferencesLoaded && context.buildReady));
-    bool const clicked = ImGui::Button("Play game", ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+    bool const clicked = ImGui::Button(_("Play game"), ImVec2(context.bigButtonWidth, context.bigButtonHeight));
     if (context.focusMainControl) padFocusLastItem();
     ImGui::EndDisabled();
 
     if (!context.buildReady)
-        textDisabledWrapped("Use Disc setup to verify your disc and install the game.");
+        textDisabledWrapped(_("Use Disc setup to verify your disc and install the game."));
     else if (settings.widescreen)
-        textDisabledWrapped("Wider 3D view. HUD and menus stretch to fill.");
+        textDisabledWrapped(_("Wider 3D view. HUD and menus stretch to fill."));
     else
-        textDisabledWrapped("Original 4:3 presentation.");
+        textDisabledWrapped(_("Original 4:3 presentation."));
     return clicked;
 }
 

@@ -3,17 +3,24 @@
 #include "frame.hpp"
 #include "ui/file_browser.hpp"
 #include "ui/gamepad.hpp"
+#include "ui/translate.hpp"
 
 #include <SDL3/SDL_dialog.h>
 
 #include <imgui.h>
 
+#include <string>
+
 namespace launcher {
 
 namespace {
 
-// SDL reads the filters until the dialog answers, so they must outlive it.
-constexpr SDL_DialogFileFilter discFilters[] = {{"Disc images", "cue;bin;iso;chd"}};
+// SDL reads the filters until the dialog answers, so they must outlive it;
+// a catalogue's texts live as long as the program.
+SDL_DialogFileFilter const* discFilters() {
+    static SDL_DialogFileFilter const filters[] = {{_("Disc images"), "cue;bin;iso;chd"}};
+    return filters;
+}
 
 // A label sits close to the field under it, as one unit apart from the rest.
 void fieldLabel(char const* text) {
@@ -23,10 +30,10 @@ void fieldLabel(char const* text) {
     ImGui::PopStyleVar();
 }
 
-constexpr char const* acceptedImages = "Accepted images:\n"
-                                       "  - Duskmere (USA), DUSK-04172\n"
-                                       "  - Duskmere (USA) with the UNDUB v1.0 patch applied";
-constexpr char const* biosNote = "Leave blank to use bundled OpenBIOS. Existing saves are not removed.";
+constexpr char const* acceptedImages = N_("Accepted images:\n"
+                                          "  - Duskmere (USA), DUSK-04172\n"
+                                          "  - Duskmere (USA) with the UNDUB v1.0 patch applied");
+constexpr char const* biosNote = N_("Leave blank to use bundled OpenBIOS. Existing saves are not removed.");
 
 } // namespace
 
@@ -50,51 +57,53 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     float const visibleBottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - ImGui::GetStyle().WindowPadding.y;
     float const scroll = ImGui::GetScrollY();
 
-    ImGui::TextUnformatted("Disc setup");
-    textDisabledWrapped("Use your Duskmere disc image. Verification and installation run locally, without downloads.");
+    ImGui::TextUnformatted(_("Disc setup"));
+    textDisabledWrapped(
+        _("Use your Duskmere disc image. Verification and installation run locally, without downloads."));
     if (!crowded) {
         // One block rather than three items: each item adds the item spacing, and
         // in the smallest window that is the room "Install game" needs.
-        textDisabledWrapped(acceptedImages);
+        textDisabledWrapped(_(acceptedImages));
     }
     ImGui::Spacing();
 
-    fieldLabel("Disc image");
+    fieldLabel(_("Disc image"));
     ImGui::SetNextItemWidth(context.pathFieldWidth);
     ImGui::InputText("##Disc path", form.discPath.data(), form.discPath.size());
     padTypesIntoLastItem();
     ImGui::SameLine();
-    if (ImGui::Button("Browse##disc"))
-        browseForFile(context, form, form.discResult, window, discFilters, 1,
-                      {"Choose the disc image", discFilters[0].pattern, form.discPath.data()});
+    if (ImGui::Button((std::string(_("Browse")) + "##disc").c_str()))
+        browseForFile(context, form, form.discResult, window, discFilters(), 1,
+                      {_("Choose the disc image"), discFilters()[0].pattern, form.discPath.data()});
 
-    fieldLabel("BIOS (optional)");
+    fieldLabel(_("BIOS (optional)"));
     ImGui::SetNextItemWidth(context.pathFieldWidth);
     ImGui::InputText("##BIOS path", form.biosPath.data(), form.biosPath.size());
     padTypesIntoLastItem();
     ImGui::SameLine();
     // The system dialog offers every file; the launcher's lists the names
     // BIOS dumps go by first, and shows the rest on request.
-    if (ImGui::Button("Browse##bios"))
+    if (ImGui::Button((std::string(_("Browse")) + "##bios").c_str()))
         browseForFile(context, form, form.biosResult, window, nullptr, 0,
-                      {"Choose the BIOS image", "bin;rom", form.biosPath.data()});
+                      {_("Choose the BIOS image"), "bin;rom", form.biosPath.data()});
 
-    if (!crowded) textDisabledWrapped(biosNote);
+    if (!crowded) textDisabledWrapped(_(biosNote));
 
     ImGui::BeginDisabled(form.discPath[0] == '\0');
     // One id under both labels, so the focus stays on the button as it is
     // renamed when the install ends.
-    bool const clicked = ImGui::Button(context.buildReady ? "Rebuild game###install" : "Install game###install",
-                                       ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+    std::string const installLabel =
+        std::string(context.buildReady ? _("Rebuild game") : _("Install game")) + "###install";
+    bool const clicked = ImGui::Button(installLabel.c_str(), ImVec2(context.bigButtonWidth, context.bigButtonHeight));
     if (context.focusMainControl) padFocusLastItem();
     ImGui::EndDisabled();
     if (crowded) {
-        textDisabledWrapped(acceptedImages);
-        textDisabledWrapped(biosNote);
+        textDisabledWrapped(_(acceptedImages));
+        textDisabledWrapped(_(biosNote));
     }
     // The button's bottom in the usual order: that of the last item above, here.
     float const usualButtonBottom = ImGui::GetItemRectMax().y + scroll;
-    textDisabledWrapped("Setup progress and detailed errors are recorded in launcher-actions.log.");
+    textDisabledWrapped(_("Setup progress and detailed errors are recorded in launcher-actions.log."));
     storage.SetBool(crowdedId, usualButtonBottom > visibleBottom + 0.5f);
 
     if (!clicked) return std::nullopt;

@@ -3,19 +3,23 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const char reason_type[] = "Assembly and other non-GameShark codes are not supported.";
-static const char reason_activation[] = "Codes that need manual activation are not supported.";
-static const char reason_not_code[] = "Has a line that is not a GameShark code.";
-static const char reason_code_type[] = "Uses a code type that is not supported; only 30, 50, 80, D0-D3 and E0-E3 are.";
-static const char reason_slide[] = "Has a 50 code that is not followed by a 30 or 80 code.";
-static const char reason_ram[] = "Uses an address outside main RAM.";
-static const char reason_odd[] = "Uses a 16-bit code at an odd address.";
-static const char reason_kernel[] = "Changes the BIOS kernel, which cannot be changed safely.";
-static const char reason_lines[] = "Has too many lines.";
-static const char reason_options[] = "Has too many options.";
-static const char reason_wildcard[] = "Has a value to choose but no Option or OptionRange.";
-static const char reason_no_codes[] = "Has no codes.";
-static const char reason_dangling[] = "Ends with a condition that has no code after it.";
+/* Marks the reasons for the translators; the page translates them when drawn. */
+#define N_(text) text
+
+static const char reason_type[] = N_("Assembly and other non-GameShark codes are not supported.");
+static const char reason_activation[] = N_("Codes that need manual activation are not supported.");
+static const char reason_not_code[] = N_("Has a line that is not a GameShark code.");
+static const char reason_code_type[] =
+    N_("Uses a code type that is not supported; only 30, 50, 80, D0-D3 and E0-E3 are.");
+static const char reason_slide[] = N_("Has a 50 code that is not followed by a 30 or 80 code.");
+static const char reason_ram[] = N_("Uses an address outside main RAM.");
+static const char reason_odd[] = N_("Uses a 16-bit code at an odd address.");
+static const char reason_kernel[] = N_("Changes the BIOS kernel, which cannot be changed safely.");
+static const char reason_lines[] = N_("Has too many lines.");
+static const char reason_options[] = N_("Has too many options.");
+static const char reason_wildcard[] = N_("Has a value to choose but no Option or OptionRange.");
+static const char reason_no_codes[] = N_("Has no codes.");
+static const char reason_dangling[] = N_("Ends with a condition that has no code after it.");
 
 typedef struct parse_state {
     int has_current; /* the last record of the set is being filled */

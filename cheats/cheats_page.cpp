@@ -4,6 +4,7 @@
 #include "ui/explanatory_text.hpp"
 #include "ui/file_browser.hpp"
 #include "ui/gamepad.hpp"
+#include "ui/translate.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h> // the combo's custom face
@@ -21,7 +22,10 @@ namespace {
 
 // SDL reads the filters until the dialog answers, so they live as long as
 // the program.
-constexpr SDL_DialogFileFilter filters[] = {{"Cheat files", "cht"}};
+SDL_DialogFileFilter const* filters() {
+    static SDL_DialogFileFilter const translated[] = {{_("Cheat files"), "cht"}};
+    return translated;
+}
 
 // The value field shows a signed 32-bit number: larger bounds and values are
 // shown and accepted as this.
@@ -60,7 +64,7 @@ bool drawRange(PageContext const& context, CheatEntry& entry) {
     // Beside the field when the column has room; in the narrowest window the
     // column would cut the bounds off, so they go below it.
     char bounds[32];
-    std::snprintf(bounds, sizeof bounds, "%d to %d", static_cast<int>(low), static_cast<int>(high));
+    std::snprintf(bounds, sizeof bounds, _("%d to %d"), static_cast<int>(low), static_cast<int>(high));
     float const right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(bounds).x <= right)
         ImGui::SameLine();
@@ -155,8 +159,8 @@ bool drawEntry(PageContext const& context, CheatEntry& entry, std::string_view n
 
 bool drawTable(PageContext const& context, Cheats& cheats) {
     if (!ImGui::BeginTable("Cheats", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH)) return false;
-    ImGui::TableSetupColumn("Cheat", ImGuiTableColumnFlags_WidthStretch, 1.0f);
-    ImGui::TableSetupColumn("Notes", ImGuiTableColumnFlags_WidthStretch, 1.4f);
+    ImGui::TableSetupColumn(_("Cheat"), ImGuiTableColumnFlags_WidthStretch, 1.0f);
+    ImGui::TableSetupColumn(_("Notes"), ImGuiTableColumnFlags_WidthStretch, 1.4f);
     // Sorting is off, so a header does nothing the pad's focus could use.
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
     ImGui::TableHeadersRow();
@@ -181,7 +185,7 @@ bool drawTable(PageContext const& context, Cheats& cheats) {
         ImGui::TableSetColumnIndex(0);
         changed = drawEntry(context, entry, name) || changed;
         ImGui::TableSetColumnIndex(1);
-        std::string const& notes = usable(entry) ? entry.notes : entry.reason;
+        std::string const notes = usable(entry) ? entry.notes : std::string(_(entry.reason.c_str()));
         if (!notes.empty()) {
             ImGui::BeginGroup();
             textDisabledWrapped(notes.c_str());
@@ -201,23 +205,23 @@ bool drawTable(PageContext const& context, Cheats& cheats) {
 
 void drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form, SDL_Window* window,
                     std::filesystem::path const& workspace, std::string& notice, bool& dirty) {
-    ImGui::TextUnformatted("Cheats");
-    textDisabledWrapped("Every published GameShark code for Duskmere (USA) is built in. Tick the ones to use; they "
-                        "apply every frame during gameplay. You can also import your own DuckStation cheat file "
-                        "(.cht).");
-    textDisabledWrapped("Values a cheat holds, such as maximum stats, are written into your saves.");
+    ImGui::TextUnformatted(_("Cheats"));
+    textDisabledWrapped(_("Every published GameShark code for Duskmere (USA) is built in. Tick the ones to use; they "
+                          "apply every frame during gameplay. You can also import your own DuckStation cheat file "
+                          "(.cht)."));
+    textDisabledWrapped(_("Values a cheat holds, such as maximum stats, are written into your saves."));
     ImGui::Spacing();
 
     // Without the preferences a save could write defaults over the player's
     // files, so nothing here may change the store.
     ImGui::BeginDisabled(!context.preferencesLoaded);
     bool changed = false;
-    if (ImGui::Button("Import cheat file"))
-        browseForFile(context, form, form.cheatResult, window, filters, static_cast<int>(std::size(filters)),
-                      {"Choose a cheat file (.cht)", filters[0].pattern, {}});
+    if (ImGui::Button(_("Import cheat file")))
+        browseForFile(context, form, form.cheatResult, window, filters(), 1,
+                      {_("Choose a cheat file (.cht)"), filters()[0].pattern, {}});
     if (cheats.imported) {
         ImGui::SameLine();
-        if (ImGui::Button("Use built-in cheats")) {
+        if (ImGui::Button(_("Use built-in cheats"))) {
             try {
                 cheats = bundledCheats(workspace);
                 changed = true;
@@ -228,12 +232,15 @@ void drawCheatsPage(PageContext const& context, Cheats& cheats, SetupForm& form,
     }
 
     if (cheats.entries.empty()) {
-        textDisabledWrapped("No cheats are available. Import a cheat file to add some.");
+        textDisabledWrapped(_("No cheats are available. Import a cheat file to add some."));
     } else {
         auto const usableCount = std::count_if(cheats.entries.begin(), cheats.entries.end(), usable);
-        std::string const count = std::to_string(usableCount) + " of " + std::to_string(cheats.entries.size()) +
-                                  " cheats can be used. The others are listed with the reason they cannot.";
-        textDisabledWrapped(count.c_str());
+        unsigned long const total = cheats.entries.size();
+        char count[256];
+        std::snprintf(count, sizeof count,
+                      _("%ld of %lu cheats can be used. The others are listed with the reason they cannot."),
+                      static_cast<long>(usableCount), total);
+        textDisabledWrapped(count);
         changed = drawTable(context, cheats) || changed;
     }
     ImGui::EndDisabled();

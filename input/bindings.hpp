@@ -4,6 +4,8 @@
 // build-release/input.ini, a file the game reads too and which may hold the
 // game's own device-specific sections, so a save touches only the entries
 // whose value changed and leaves every other byte where it was.
+#include "ui/translate.hpp"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -26,8 +28,8 @@ inline constexpr std::array<char const*, 16> bindingKeys{
 
 // What the Controls page calls each slot.
 inline constexpr std::array<char const*, 16> bindingLabels{
-    "Up", "Down", "Left", "Right", "Cross", "Circle", "Square", "Triangle",
-    "L1", "R1",   "L2",   "R2",    "L3",    "R3",     "Start",  "Select",
+    N_("Up"), N_("Down"), N_("Left"), N_("Right"), N_("Cross"), N_("Circle"), N_("Square"), N_("Triangle"),
+    "L1",     "R1",       "L2",       "R2",        "L3",        "R3",         N_("Start"),  N_("Select"),
 };
 
 // The SDL 3 gamepad names offered on the Controls page; the empty one last

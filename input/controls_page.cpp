@@ -8,6 +8,8 @@
 #include "ui/gamepad.hpp"
 #include "ui/slider.hpp"
 
+#include "ui/translate.hpp"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -38,9 +40,9 @@ bool keyButton(char const* identity, char const* caption) {
 
 void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty) {
     if (!ImGui::BeginTable("Keyboard", 3, ImGuiTableFlags_SizingStretchSame | ImGuiTableFlags_RowBg)) return;
-    ImGui::TableSetupColumn("Action");
-    ImGui::TableSetupColumn("Key");
-    ImGui::TableSetupColumn("Second key");
+    ImGui::TableSetupColumn(_("Action"));
+    ImGui::TableSetupColumn(_("Key"));
+    ImGui::TableSetupColumn(_("Second key"));
     // Sorting is off, so a header does nothing the pad's focus could use.
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
     ImGui::TableHeadersRow();
@@ -52,13 +54,13 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty
         // room in the smallest window.
         ImGui::AlignTextToFramePadding();
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(actionLabel(action));
+        ImGui::TextUnformatted(_(actionLabel(action)));
         ImGui::PopTextWrapPos();
         for (int column = 0; column < 2; ++column) {
             ImGui::TableNextColumn();
             KeyPair const& pair = keyboard.keys[action];
             std::string const& key = column == 0 ? pair.primary : pair.secondary;
-            char const* caption = capture.waiting(action, column) ? (pad ? "Keyboard key..." : "Press a key...")
+            char const* caption = capture.waiting(action, column) ? (pad ? _("Keyboard key...") : _("Press a key..."))
                                   : key.empty()                   ? "-"
                                                                   : key.c_str();
             std::string const identity = std::string("##") + actionKey(action) + "." + std::to_string(column);
@@ -73,21 +75,21 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty
 
 void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
     std::string& value = keyboard.mouse[static_cast<std::size_t>(button)];
-    char const* preview = value.empty() ? "None" : value.c_str();
+    char const* preview = value.empty() ? _("None") : value.c_str();
     for (std::size_t action = 0; action < buttonActions; ++action)
-        if (value == actionKey(action)) preview = actionLabel(action);
+        if (value == actionKey(action)) preview = _(actionLabel(action));
 
     ImGui::PushID(button);
     ImGui::SetNextItemWidth(width);
-    if (ImGui::BeginCombo(duskmere_mouse_rows[button][1], preview)) {
-        if (ImGui::Selectable("None", value.empty())) {
+    if (ImGui::BeginCombo(_(duskmere_mouse_rows[button][1]), preview)) {
+        if (ImGui::Selectable(_("None"), value.empty())) {
             value.clear();
             dirty = true;
         }
         if (value.empty()) ImGui::SetItemDefaultFocus();
         for (std::size_t action = 0; action < buttonActions; ++action) {
             bool const selected = value == actionKey(action);
-            if (ImGui::Selectable(actionLabel(action), selected)) {
+            if (ImGui::Selectable(_(actionLabel(action)), selected)) {
                 value = actionKey(action);
                 dirty = true;
             }
@@ -113,7 +115,7 @@ void drawTuningSlider(char const* label, double& value, Range<double> const& ran
 void drawDeadzoneSlider(double& deadzone, float width, bool& dirty) {
     float percent = static_cast<float>(deadzone * 100.0);
     ImGui::SetNextItemWidth(width);
-    if (sliderFloat("Stick deadzone", &percent, static_cast<float>(stickDeadzoneRange.min * 100.0),
+    if (sliderFloat(_("Stick deadzone"), &percent, static_cast<float>(stickDeadzoneRange.min * 100.0),
                     static_cast<float>(stickDeadzoneRange.max * 100.0), "%.0f%%", ImGuiSliderFlags_AlwaysClamp)) {
         // Divided as a double: 15% is stored as 0.15, not as the float nearest to it.
         deadzone = static_cast<double>(percent) / 100.0;
@@ -127,18 +129,18 @@ void drawBindingTable(Bindings& bindings, PadLayout const& pad, bool& dirty) {
     for (std::size_t slot = 0; slot < bindings.buttons.size(); ++slot) {
         if (slot % 2 == 0) ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(bindingLabels[slot]);
+        ImGui::TextUnformatted(_(bindingLabels[slot]));
         std::string& value = bindings.buttons[slot];
         ImGui::PushID(static_cast<int>(slot));
         ImGui::SetNextItemWidth(-FLT_MIN);
-        std::string const face = value.empty() ? "Unbound" : bindingSourceName(pad, value);
+        std::string const face = value.empty() ? _("Unbound") : bindingSourceName(pad, value);
         if (ImGui::BeginCombo("##source", face.c_str())) {
             for (char const* source : bindingSources) {
                 // Exact match: a value read in another case is the game's
                 // business and must not look like one of ours.
                 bool const selected = value == source;
                 std::string const label =
-                    (source[0] == '\0' ? std::string("Unbound") : bindingSourceName(pad, source)) + "##" + source;
+                    (source[0] == '\0' ? std::string(_("Unbound")) : bindingSourceName(pad, source)) + "##" + source;
                 if (ImGui::Selectable(label.c_str(), selected)) {
                     value = source;
                     dirty = true;
@@ -165,47 +167,47 @@ void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& 
     ImGui::BeginDisabled(!context.preferencesLoaded);
     float const itemWidth = context.bannerHeight;
 
-    ImGui::TextUnformatted("Controls");
-    textDisabledWrapped("Keyboard and mouse, or a connected controller.");
+    ImGui::TextUnformatted(_("Controls"));
+    textDisabledWrapped(_("Keyboard and mouse, or a connected controller."));
     ImGui::Spacing();
 
-    if (ImGui::CollapsingHeader("Keyboard and mouse buttons", ImGuiTreeNodeFlags_DefaultOpen)) {
-        textDisabledWrapped("Click a key, then press the new one. Right-click clears it. Escape cancels and stays "
-                            "reserved for releasing the mouse.");
+    if (ImGui::CollapsingHeader(_("Keyboard and mouse buttons"), ImGuiTreeNodeFlags_DefaultOpen)) {
+        textDisabledWrapped(_("Click a key, then press the new one. Right-click clears it. Escape cancels and stays "
+                              "reserved for releasing the mouse."));
         drawKeyTable(keyboard, capture, context.padInput, dirty);
-        if (capture.armed() && context.padInput) textWrapped(padCaptureNotice);
-        if (!capture.controlsNotice.empty()) textWrapped(capture.controlsNotice);
+        if (capture.armed() && context.padInput) textWrapped(_(padCaptureNotice));
+        if (!capture.controlsNotice.empty()) textWrapped(_(capture.controlsNotice.c_str()));
 
         ImGui::Spacing();
-        textDisabledWrapped("While the mouse is captured in gameplay, its buttons press these PlayStation buttons.");
+        textDisabledWrapped(_("While the mouse is captured in gameplay, its buttons press these PlayStation buttons."));
         drawMouseCombo(0, keyboard, itemWidth, dirty);
         drawMouseCombo(1, keyboard, itemWidth, dirty);
-        if (ImGui::Button("Restore default keys")) capture.restoreDefaults(keyboard, dirty);
+        if (ImGui::Button(_("Restore default keys"))) capture.restoreDefaults(keyboard, dirty);
     }
 
     ImGui::Spacing();
-    textDisabledWrapped("Click the game window to capture the mouse. Escape releases it.");
-    drawTuningSlider("Mouse sensitivity", settings.mouseSensitivity, mouseSensitivityRange, itemWidth, dirty);
-    if (ImGui::Button("Reset mouse sensitivity")) {
+    textDisabledWrapped(_("Click the game window to capture the mouse. Escape releases it."));
+    drawTuningSlider(_("Mouse sensitivity"), settings.mouseSensitivity, mouseSensitivityRange, itemWidth, dirty);
+    if (ImGui::Button(_("Reset mouse sensitivity"))) {
         settings.mouseSensitivity = mouseSensitivityRange.defaultValue;
         dirty = true;
     }
 
     ImGui::Spacing();
-    textDisabledWrapped("On a controller, the right stick turns and looks up and down.");
-    drawTuningSlider("Stick sensitivity", settings.stickSensitivity, stickSensitivityRange, itemWidth, dirty);
+    textDisabledWrapped(_("On a controller, the right stick turns and looks up and down."));
+    drawTuningSlider(_("Stick sensitivity"), settings.stickSensitivity, stickSensitivityRange, itemWidth, dirty);
     drawDeadzoneSlider(settings.stickDeadzone, itemWidth, dirty);
-    if (ImGui::Button("Reset stick settings")) {
+    if (ImGui::Button(_("Reset stick settings"))) {
         settings.stickSensitivity = stickSensitivityRange.defaultValue;
         settings.stickDeadzone = stickDeadzoneRange.defaultValue;
         dirty = true;
     }
 
-    if (ImGui::CollapsingHeader("Controller bindings")) {
-        textDisabledWrapped("Physical buttons are named as on the controller in use. These map to the original "
-                            "PlayStation controls. Device-specific input.ini overrides take precedence.");
+    if (ImGui::CollapsingHeader(_("Controller bindings"))) {
+        textDisabledWrapped(_("Physical buttons are named as on the controller in use. These map to the original "
+                              "PlayStation controls. Device-specific input.ini overrides take precedence."));
         drawBindingTable(bindings, context.pad, dirty);
-        if (ImGui::Button("Restore default controller bindings")) {
+        if (ImGui::Button(_("Restore default controller bindings"))) {
             bindings = defaultBindings();
             dirty = true;
         }

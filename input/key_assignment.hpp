@@ -5,6 +5,8 @@
 // plain text here; the frame loop turns SDL events into KeyPress values.
 #include "keyboard.hpp"
 
+#include "ui/translate.hpp"
+
 #include <cstddef>
 #include <string>
 
@@ -45,7 +47,7 @@ struct KeyPress {
 //       continue; // withheld from the user interface
 class KeyCapture {
 public:
-    static constexpr char const* noNameNotice = "That key has no name and cannot be bound.";
+    static constexpr char const* noNameNotice = N_("That key has no name and cannot be bound.");
 
     // Action 0-17 whose key button waits for a key, or -1 when idle.
     int captureAction = -1;

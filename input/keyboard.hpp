@@ -3,6 +3,8 @@
 // "player1" for the sixteen PlayStation controls and "duskmere" for strafing
 // and the two mouse buttons. The game reads the file too; lines outside our
 // twenty entries are kept as they are.
+#include "ui/translate.hpp"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -37,33 +39,33 @@ struct Keyboard {
 // section existed: the entries of "player1" are read on top of it, and such a
 // file that sets nothing else is replaced by the current defaults on loading.
 inline constexpr char const* duskmere_button_rows[16][5] = {
-    {"up", "Move forward", "W", "Up", "Up"},
-    {"down", "Move back", "S", "Down", "Down"},
-    {"left", "Turn left", "Left", nullptr, "Left"},
-    {"right", "Turn right", "Right", nullptr, "Right"},
-    {"cross", "Interact (Cross)", "E", "X", "X"},
-    {"circle", "Inventory / back (Circle)", "C", nullptr, "S"},
-    {"square", "Shield (Square)", "Z", nullptr, "Z"},
-    {"triangle", "Attack (Triangle)", "F", nullptr, "A"},
+    {"up", N_("Move forward"), "W", "Up", "Up"},
+    {"down", N_("Move back"), "S", "Down", "Down"},
+    {"left", N_("Turn left"), "Left", nullptr, "Left"},
+    {"right", N_("Turn right"), "Right", nullptr, "Right"},
+    {"cross", N_("Interact (Cross)"), "E", "X", "X"},
+    {"circle", N_("Inventory / back (Circle)"), "C", nullptr, "S"},
+    {"square", N_("Shield (Square)"), "Z", nullptr, "Z"},
+    {"triangle", N_("Attack (Triangle)"), "F", nullptr, "A"},
     {"l1", "L1", "Q", nullptr, "Q"},
     {"r1", "R1", nullptr, nullptr, "W"},
     {"l2", "L2", nullptr, nullptr, "E"},
     {"r2", "R2", "R", nullptr, "R"},
     {"l3", "L3", "T", nullptr, "T"},
     {"r3", "R3", "Y", nullptr, "Y"},
-    {"start", "Pause (Start)", "Return", nullptr, "Return"},
-    {"select", "Main menu (Select)", "Tab", "Right Shift", "Right Shift"},
+    {"start", N_("Pause (Start)"), "Return", nullptr, "Return"},
+    {"select", N_("Main menu (Select)"), "Tab", "Right Shift", "Right Shift"},
 };
 
 inline constexpr char const* duskmere_strafe_rows[2][5] = {
-    {"strafe_left", "Strafe left", "A", nullptr, nullptr},
-    {"strafe_right", "Strafe right", "D", nullptr, nullptr},
+    {"strafe_left", N_("Strafe left"), "A", nullptr, nullptr},
+    {"strafe_right", N_("Strafe right"), "D", nullptr, nullptr},
 };
 
 // Only key, label and default are used.
 inline constexpr char const* duskmere_mouse_rows[2][5] = {
-    {"mouse_left", "Left mouse button", "triangle", nullptr, nullptr},
-    {"mouse_right", "Right mouse button", "square", nullptr, nullptr},
+    {"mouse_left", N_("Left mouse button"), "triangle", nullptr, nullptr},
+    {"mouse_right", N_("Right mouse button"), "square", nullptr, nullptr},
 };
 
 // Key and label of an action 0-17, across the two tables.

@@ -1,4 +1,5 @@
 #include "audio_page.hpp"
+#include "ui/translate.hpp"
 
 #include "settings.hpp"
 #include "ui/explanatory_text.hpp"
@@ -11,11 +12,12 @@ namespace launcher {
 void drawAudioPage(PageContext const& context, Settings& settings, bool& dirty) {
     // Defaults shown after a failed load must not be saved over the player's file.
     ImGui::BeginDisabled(!context.preferencesLoaded);
-    ImGui::TextUnformatted("Audio");
-    textDisabledWrapped("Master volume for the game. Changes apply on the next launch.");
+    ImGui::TextUnformatted(_("Audio"));
+    textDisabledWrapped(_("Master volume for the game. Changes apply on the next launch."));
     ImGui::Spacing();
     ImGui::SetNextItemWidth(context.audioItemWidth);
-    if (sliderInt("Volume", &settings.volume, volumeRange.min, volumeRange.max, "%d%%", ImGuiSliderFlags_AlwaysClamp))
+    if (sliderInt(_("Volume"), &settings.volume, volumeRange.min, volumeRange.max, "%d%%",
+                  ImGuiSliderFlags_AlwaysClamp))
         dirty = true;
     ImGui::EndDisabled();
 }

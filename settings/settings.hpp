@@ -1,6 +1,8 @@
 #pragma once
 // The game's options as one plain value record, with the ranges, tables and
 // presets that belong to it. Nothing here touches a file or the screen.
+#include "ui/translate.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -105,16 +107,16 @@ struct PostFxField {
 
 // Validation and the file follow this order, not the member order.
 inline constexpr std::array<PostFxField, 10> postFxFields{{
-    {"sharpen", "Adaptive sharpening", "%.2f", &PostFx::sharpen, 0.0f, 1.0f, 0.0f},
-    {"exposure", "Exposure", "%+.2f stops", &PostFx::exposure, -2.0f, 2.0f, 0.0f},
-    {"contrast", "Contrast", "%.2fx", &PostFx::contrast, 0.5f, 1.5f, 1.0f},
-    {"saturation", "Saturation", "%.2fx", &PostFx::saturation, 0.0f, 2.0f, 1.0f},
-    {"grain", "Film grain", "%.3f", &PostFx::grain, 0.0f, 0.2f, 0.0f},
-    {"dither", "Dithering", "%.2f", &PostFx::dither, 0.0f, 1.0f, 0.0f},
-    {"bloom", "Bloom", "%.2f", &PostFx::bloom, 0.0f, 1.0f, 0.0f},
-    {"scanlines", "Scanlines", "%.2f", &PostFx::scanlines, 0.0f, 1.0f, 0.0f},
-    {"mask", "RGB mask", "%.2f", &PostFx::mask, 0.0f, 1.0f, 0.0f},
-    {"curvature", "Curvature", "%.2f", &PostFx::curvature, 0.0f, 0.2f, 0.0f},
+    {"sharpen", N_("Adaptive sharpening"), "%.2f", &PostFx::sharpen, 0.0f, 1.0f, 0.0f},
+    {"exposure", N_("Exposure"), N_("%+.2f stops"), &PostFx::exposure, -2.0f, 2.0f, 0.0f},
+    {"contrast", N_("Contrast"), "%.2fx", &PostFx::contrast, 0.5f, 1.5f, 1.0f},
+    {"saturation", N_("Saturation"), "%.2fx", &PostFx::saturation, 0.0f, 2.0f, 1.0f},
+    {"grain", N_("Film grain"), "%.3f", &PostFx::grain, 0.0f, 0.2f, 0.0f},
+    {"dither", N_("Dithering"), "%.2f", &PostFx::dither, 0.0f, 1.0f, 0.0f},
+    {"bloom", N_("Bloom"), "%.2f", &PostFx::bloom, 0.0f, 1.0f, 0.0f},
+    {"scanlines", N_("Scanlines"), "%.2f", &PostFx::scanlines, 0.0f, 1.0f, 0.0f},
+    {"mask", N_("RGB mask"), "%.2f", &PostFx::mask, 0.0f, 1.0f, 0.0f},
+    {"curvature", N_("Curvature"), "%.2f", &PostFx::curvature, 0.0f, 0.2f, 0.0f},
 }};
 
 // Post-processing presets 0 "Original (off)", 1 "Subtle" and 2 "CRT", by

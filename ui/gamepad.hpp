@@ -5,13 +5,15 @@
 #include "ui/pad_labels.hpp"
 #include "ui/page_context.hpp"
 
+#include "ui/translate.hpp"
+
 #include <SDL3/SDL_events.h>
 
 namespace launcher {
 
 // Shown while a key button armed by the pad waits: a pad button cannot be a
 // keyboard binding.
-inline constexpr char const* padCaptureNotice = "A key on a keyboard is needed here. Press B to cancel.";
+inline constexpr char const* padCaptureNotice = N_("A key on a keyboard is needed here. Press B to cancel.");
 
 // The pad in hand decides which face button confirms: on a Nintendo pad the
 // printed A is the east button, and ImGui's own activation follows it.

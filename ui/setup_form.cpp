@@ -1,5 +1,7 @@
 #include "setup_form.hpp"
 
+#include "ui/translate.hpp"
+
 #include <SDL3/SDL_error.h>
 
 #include <cstring>
@@ -15,7 +17,7 @@ void browseCallback(void* userdata, char const* const* filelist, int /*filter*/)
     if (filelist == nullptr) {
         result->error = SDL_GetError();
         // A failure with no words would look like a cancel to the player.
-        if (result->error.empty()) result->error = "The file dialog could not be shown.";
+        if (result->error.empty()) result->error = N_("The file dialog could not be shown.");
     } else if (filelist[0] != nullptr) {
         // Some dialogs answer a cancel with one empty name: the path stays
         // empty, which is how a cancel reads.

@@ -5,6 +5,8 @@
 // the result at the start of a frame.
 #include "ui/file_browser_state.hpp"
 
+#include "ui/translate.hpp"
+
 #include <SDL3/SDL_dialog.h>
 
 #include <array>
@@ -39,7 +41,7 @@ struct SetupForm {
     std::string takeCheatFile(std::string& notice);
 };
 
-inline constexpr char const* pathTooLongNotice = "Selected path is too long. Move the disc to a shorter path.";
+inline constexpr char const* pathTooLongNotice = N_("Selected path is too long. Move the disc to a shorter path.");
 
 // The file-dialog callback; userdata is the dialog's BrowseResult. Safe on
 // any thread.

@@ -14,7 +14,19 @@
 
 namespace launcher {
 
-char const* translate(char const* text) { return dgettext(textDomain, text); }
+char const* translate(char const* text) {
+    // gettext answers the empty text with the catalogue's header.
+    return text[0] == '\0' ? text : dgettext(textDomain, text);
+}
+
+std::string translatedItems(std::initializer_list<char const*> items) {
+    std::string joined;
+    for (char const* item : items) {
+        joined += translate(item);
+        joined += '\0';
+    }
+    return joined; // c_str() adds the zero that ends the list
+}
 
 char const* translatePlural(char const* one, char const* many, unsigned long count) {
     return dngettext(textDomain, one, many, count);

@@ -11,6 +11,7 @@
 // The build collects the marked texts with xgettext into a template and
 // compiles the catalogues of po/ next to the executable's share/locale.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace launcher {
@@ -20,6 +21,10 @@ inline constexpr char const* textDomain = "duskmere-launcher";
 // The text in the player's language, or the source text itself when the
 // catalogue has none. Never null, and valid for the life of the program.
 char const* translate(char const* text);
+
+// The items of an ImGui combo, each in the player's language, joined in the
+// zero-separated form ImGui::Combo takes (the final zero included).
+std::string translatedItems(std::initializer_list<char const*> items);
 
 // Which of the two texts, in the player's language, fits the count.
 char const* translatePlural(char const* one, char const* many, unsigned long count);
