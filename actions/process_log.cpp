@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -108,7 +109,31 @@ bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t
     off_t const size = info.st_size;
     off_t const kept = std::min<off_t>(size, static_cast<off_t>(olderKept));
     writeOlder(fd, size - kept, kept, workspace);
+    // The child goes on writing while the older part is copied and flushed;
+    // that newest part goes back into the emptied log, so that only the
+    // moment between this read and the truncation can lose a line (a
+    // backend's last stage line was lost here before).
+    std::string newest;
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && now.st_size > size) {
+        off_t const from = std::max<off_t>(size, now.st_size - static_cast<off_t>(limit));
+        newest.resize(static_cast<std::size_t>(now.st_size - from));
+        std::size_t got = 0;
+        while (got < newest.size()) {
+            ssize_t const n = ::pread(fd, newest.data() + got, newest.size() - got, from + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        newest.resize(got);
+    }
     while (::ftruncate(fd, 0) != 0 && errno == EINTR) {}
+    for (std::size_t done = 0; done < newest.size();) {
+        ssize_t const put = ::write(fd, newest.data() + done, newest.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+    }
     return true;
 }
 
