@@ -22,7 +22,7 @@ SCALE = 3
 def prepare(image, x, y, w, h, out):
     # Light text on dark frames reads best as dark text on white.
     subprocess.run(["convert", image, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-colorspace", "Gray",
-                    "-negate", "-level", "20%,80%", "-resize", f"{SCALE * 100}%", out], check=True)
+                    "-negate", "-level", "20%,80%", "-filter", "Triangle", "-resize", f"{SCALE * 100}%", out], check=True)
 
 
 def words(image, x, y, w, h):
