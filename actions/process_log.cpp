@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -94,6 +95,35 @@ bool writeOlder(int fd, off_t from, off_t length, std::filesystem::path const& w
     return ok;
 }
 
+off_t sizeOf(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? info.st_size : 0;
+}
+
+bool writeAt(int fd, char const* bytes, size_t length, off_t offset) {
+    for (size_t done = 0; done < length;) {
+        ssize_t const put = ::pwrite(fd, bytes + done, length - done, offset + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 Opened open(std::filesystem::path const& workspace) {
@@ -109,31 +139,40 @@ bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t
     off_t const size = info.st_size;
     off_t const kept = std::min<off_t>(size, static_cast<off_t>(olderKept));
     writeOlder(fd, size - kept, kept, workspace);
-    // The child goes on writing while the older part is copied and flushed;
-    // that newest part goes back into the emptied log, so that only the
-    // moment between this read and the truncation can lose a line (a
-    // backend's last stage line was lost here before).
-    std::string newest;
-    struct stat now {};
-    if (::fstat(fd, &now) == 0 && now.st_size > size) {
-        off_t const from = std::max<off_t>(size, now.st_size - static_cast<off_t>(limit));
-        newest.resize(static_cast<std::size_t>(now.st_size - from));
-        std::size_t got = 0;
-        while (got < newest.size()) {
-            ssize_t const n = ::pread(fd, newest.data() + got, newest.size() - got, from + static_cast<off_t>(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
+    // The child goes on appending while the older part is copied and
+    // flushed. What it wrote since is moved to the front, through a
+    // descriptor of our own without O_APPEND, and the file is cut after it:
+    // the child's later writes land behind that part, in order. Only a write
+    // between the last size check and the cut can be lost (a backend's last
+    // stage line was lost, or put before older lines, when the log was
+    // emptied first and the newest part appended again). pwrite on the
+    // child's O_APPEND descriptor would append; without /proc the newest
+    // part is dropped with the rest.
+    Descriptor const own(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDWR | O_CLOEXEC));
+    off_t read = own.get() >= 0 ? size : sizeOf(fd);
+    off_t written = 0;
+    char buffer[64 * 1024];
+    // A child that wrote more than the cap meanwhile keeps only its newest
+    // cap's worth: the move starts again from there. The move is bounded in
+    // time, so that a child flooding faster than it cannot hold the launcher
+    // (and a cancel) here; what it floods past that is cut.
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+        off_t const now = sizeOf(fd);
+        if (now <= read) break;
+        if (now - read > static_cast<off_t>(limit)) {
+            read = now - static_cast<off_t>(limit);
+            written = 0;
         }
-        newest.resize(got);
+        auto const want = static_cast<size_t>(std::min<off_t>(now - read, static_cast<off_t>(sizeof buffer)));
+        ssize_t const got = ::pread(fd, buffer, want, read);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (!writeAt(own.get(), buffer, static_cast<size_t>(got), written)) break;
+        read += got;
+        written += got;
     }
-    while (::ftruncate(fd, 0) != 0 && errno == EINTR) {}
-    for (std::size_t done = 0; done < newest.size();) {
-        ssize_t const put = ::write(fd, newest.data() + done, newest.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<std::size_t>(put);
-    }
+    while (::ftruncate(fd, written) != 0 && errno == EINTR) {}
     return true;
 }
 
