@@ -6,6 +6,7 @@
 #include "ui/translate.hpp"
 
 #include <SDL3/SDL_dialog.h>
+#include <algorithm>
 
 #include <imgui.h>
 
@@ -67,8 +68,12 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     }
     ImGui::Spacing();
 
+    // The field leaves room for "Browse" as long as the language makes it.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float const fieldWidth = std::min(
+        context.pathFieldWidth, -(ImGui::CalcTextSize(_("Browse")).x + style.FramePadding.x * 2 + style.ItemSpacing.x));
     fieldLabel(_("Disc image"));
-    ImGui::SetNextItemWidth(context.pathFieldWidth);
+    ImGui::SetNextItemWidth(fieldWidth);
     ImGui::InputText("##Disc path", form.discPath.data(), form.discPath.size());
     padTypesIntoLastItem();
     ImGui::SameLine();
@@ -77,7 +82,7 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
                       {_("Choose the disc image"), discFilters()[0].pattern, form.discPath.data()});
 
     fieldLabel(_("BIOS (optional)"));
-    ImGui::SetNextItemWidth(context.pathFieldWidth);
+    ImGui::SetNextItemWidth(fieldWidth);
     ImGui::InputText("##BIOS path", form.biosPath.data(), form.biosPath.size());
     padTypesIntoLastItem();
     ImGui::SameLine();

@@ -4,6 +4,7 @@
 #include "key_assignment.hpp"
 #include "keyboard.hpp"
 #include "settings/settings.hpp"
+#include "ui/combo_width.hpp"
 #include "ui/explanatory_text.hpp"
 #include "ui/gamepad.hpp"
 #include "ui/slider.hpp"
@@ -80,8 +81,8 @@ void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
         if (value == actionKey(action)) preview = _(actionLabel(action));
 
     ImGui::PushID(button);
-    ImGui::SetNextItemWidth(width);
-    if (ImGui::BeginCombo(_(duskmere_mouse_rows[button][1]), preview)) {
+    std::string const label = placeLabel(_(duskmere_mouse_rows[button][1]), width, width / 2);
+    if (ImGui::BeginCombo(label.c_str(), preview)) {
         if (ImGui::Selectable(_("None"), value.empty())) {
             value.clear();
             dirty = true;
@@ -104,8 +105,8 @@ void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
 // writes back, and an untouched value keeps every digit it was read with.
 void drawTuningSlider(char const* label, double& value, Range<double> const& range, float width, bool& dirty) {
     float copy = static_cast<float>(value);
-    ImGui::SetNextItemWidth(width);
-    if (sliderFloat(label, &copy, static_cast<float>(range.min), static_cast<float>(range.max), "%.2fx",
+    std::string const shown = placeLabel(label, width, width / 2);
+    if (sliderFloat(shown.c_str(), &copy, static_cast<float>(range.min), static_cast<float>(range.max), "%.2fx",
                     ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp)) {
         value = copy;
         dirty = true;
@@ -114,8 +115,8 @@ void drawTuningSlider(char const* label, double& value, Range<double> const& ran
 
 void drawDeadzoneSlider(double& deadzone, float width, bool& dirty) {
     float percent = static_cast<float>(deadzone * 100.0);
-    ImGui::SetNextItemWidth(width);
-    if (sliderFloat(_("Stick deadzone"), &percent, static_cast<float>(stickDeadzoneRange.min * 100.0),
+    std::string const label = placeLabel(_("Stick deadzone"), width, width / 2);
+    if (sliderFloat(label.c_str(), &percent, static_cast<float>(stickDeadzoneRange.min * 100.0),
                     static_cast<float>(stickDeadzoneRange.max * 100.0), "%.0f%%", ImGuiSliderFlags_AlwaysClamp)) {
         // Divided as a double: 15% is stored as 0.15, not as the float nearest to it.
         deadzone = static_cast<double>(percent) / 100.0;
@@ -129,7 +130,8 @@ void drawBindingTable(Bindings& bindings, PadLayout const& pad, bool& dirty) {
     for (std::size_t slot = 0; slot < bindings.buttons.size(); ++slot) {
         if (slot % 2 == 0) ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(_(bindingLabels[slot]));
+        // Wrapped: half the page is narrow for the longer languages.
+        textWrapped(_(bindingLabels[slot]));
         std::string& value = bindings.buttons[slot];
         ImGui::PushID(static_cast<int>(slot));
         ImGui::SetNextItemWidth(-FLT_MIN);
@@ -182,13 +184,13 @@ void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& 
         textDisabledWrapped(_("While the mouse is captured in gameplay, its buttons press these PlayStation buttons."));
         drawMouseCombo(0, keyboard, itemWidth, dirty);
         drawMouseCombo(1, keyboard, itemWidth, dirty);
-        if (ImGui::Button(_("Restore default keys"))) capture.restoreDefaults(keyboard, dirty);
+        if (buttonWrapped(_("Restore default keys"))) capture.restoreDefaults(keyboard, dirty);
     }
 
     ImGui::Spacing();
     textDisabledWrapped(_("Click the game window to capture the mouse. Escape releases it."));
     drawTuningSlider(_("Mouse sensitivity"), settings.mouseSensitivity, mouseSensitivityRange, itemWidth, dirty);
-    if (ImGui::Button(_("Reset mouse sensitivity"))) {
+    if (buttonWrapped(_("Reset mouse sensitivity"))) {
         settings.mouseSensitivity = mouseSensitivityRange.defaultValue;
         dirty = true;
     }
@@ -197,7 +199,7 @@ void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& 
     textDisabledWrapped(_("On a controller, the right stick turns and looks up and down."));
     drawTuningSlider(_("Stick sensitivity"), settings.stickSensitivity, stickSensitivityRange, itemWidth, dirty);
     drawDeadzoneSlider(settings.stickDeadzone, itemWidth, dirty);
-    if (ImGui::Button(_("Reset stick settings"))) {
+    if (buttonWrapped(_("Reset stick settings"))) {
         settings.stickSensitivity = stickSensitivityRange.defaultValue;
         settings.stickDeadzone = stickDeadzoneRange.defaultValue;
         dirty = true;
@@ -207,7 +209,7 @@ void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& 
         textDisabledWrapped(_("Physical buttons are named as on the controller in use. These map to the original "
                               "PlayStation controls. Device-specific input.ini overrides take precedence."));
         drawBindingTable(bindings, context.pad, dirty);
-        if (ImGui::Button(_("Restore default controller bindings"))) {
+        if (buttonWrapped(_("Restore default controller bindings"))) {
             bindings = defaultBindings();
             dirty = true;
         }

@@ -2,6 +2,7 @@
 #include "ui/translate.hpp"
 
 #include "settings.hpp"
+#include "ui/combo_width.hpp"
 #include "ui/explanatory_text.hpp"
 #include "ui/slider.hpp"
 
@@ -15,8 +16,8 @@ void drawAudioPage(PageContext const& context, Settings& settings, bool& dirty) 
     ImGui::TextUnformatted(_("Audio"));
     textDisabledWrapped(_("Master volume for the game. Changes apply on the next launch."));
     ImGui::Spacing();
-    ImGui::SetNextItemWidth(context.audioItemWidth);
-    if (sliderInt(_("Volume"), &settings.volume, volumeRange.min, volumeRange.max, "%d%%",
+    std::string const volumeLabel = placeLabel(_("Volume"), context.audioItemWidth, context.audioItemWidth / 2);
+    if (sliderInt(volumeLabel.c_str(), &settings.volume, volumeRange.min, volumeRange.max, "%d%%",
                   ImGuiSliderFlags_AlwaysClamp))
         dirty = true;
     ImGui::EndDisabled();

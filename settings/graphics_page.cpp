@@ -20,21 +20,21 @@ constexpr ImGuiSliderFlags clamped = ImGuiSliderFlags_AlwaysClamp;
 
 bool intSlider(char const* label, std::int32_t& value, Range<std::int32_t> const& range, char const* format,
                float width) {
-    ImGui::SetNextItemWidth(width);
-    return sliderInt(label, &value, range.min, range.max, format, clamped);
+    std::string const shown = placeLabel(label, width, width / 2);
+    return sliderInt(shown.c_str(), &value, range.min, range.max, format, clamped);
 }
 
 bool postFxSlider(PostFx& postFx, char const* name, float width) {
     PostFxField const& field = postFxField(name);
-    ImGui::SetNextItemWidth(width);
-    return sliderFloat(_(field.label), &(postFx.*field.member), field.min, field.max, _(field.format), clamped);
+    std::string const shown = placeLabel(_(field.label), width, width / 2);
+    return sliderFloat(shown.c_str(), &(postFx.*field.member), field.min, field.max, _(field.format), clamped);
 }
 
 // A combo over a flag: the index is derived from the flag every frame.
 bool flagCombo(char const* label, bool& flag, char const* items, float width) {
     int index = flag ? 1 : 0;
-    ImGui::SetNextItemWidth(comboWidth(items, width));
-    if (!ImGui::Combo(label, &index, items)) return false;
+    std::string const shown = placeLabel(label, comboWidth(items, width), comboWidth(items, 0.0f));
+    if (!ImGui::Combo(shown.c_str(), &index, items)) return false;
     flag = index == 1;
     return true;
 }
@@ -47,8 +47,9 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
     // Split literals: "\02" would be read as one octal escape.
     char const* const ratios = "16:9\0"
                                "21:9\0";
-    ImGui::SetNextItemWidth(comboWidth(ratios, context.narrowItemWidth));
-    dirty |= ImGui::Combo(_("Aspect ratio"), &settings.aspectRatio, ratios);
+    std::string const ratioLabel =
+        placeLabel(_("Aspect ratio"), comboWidth(ratios, context.narrowItemWidth), comboWidth(ratios, 0.0f));
+    dirty |= ImGui::Combo(ratioLabel.c_str(), &settings.aspectRatio, ratios);
     ImGui::EndDisabled();
     textDisabledWrapped(settings.widescreen
                             ? _("Wider 3D projection into the original-width framebuffer. HUD and menus "
@@ -63,8 +64,9 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
     int preset = graphicsPreset(settings);
     std::string const presets =
         translatedItems({N_("Original / performance"), N_("Balanced"), N_("High quality"), N_("Custom")});
-    ImGui::SetNextItemWidth(comboWidth(presets.c_str(), context.graphicsItemWidth));
-    if (ImGui::Combo(_("Quality preset"), &preset, presets.c_str())) {
+    std::string const presetLabel = placeLabel(
+        _("Quality preset"), comboWidth(presets.c_str(), context.graphicsItemWidth), comboWidth(presets.c_str(), 0.0f));
+    if (ImGui::Combo(presetLabel.c_str(), &preset, presets.c_str())) {
         applyGraphicsPreset(settings, preset);
         dirty = true;
     }
@@ -80,8 +82,10 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
     // FMV filtering only acts on linear output; the choice is kept for when it returns.
     ImGui::BeginDisabled(!settings.antialiasing);
     std::string const fmvFilters = translatedItems({N_("Nearest"), N_("Bilinear"), N_("Sharp"), N_("Bicubic")});
-    ImGui::SetNextItemWidth(comboWidth(fmvFilters.c_str(), context.graphicsItemWidth));
-    dirty |= ImGui::Combo(_("FMV filtering"), &settings.fmvFilter, fmvFilters.c_str());
+    std::string const fmvLabel =
+        placeLabel(_("FMV filtering"), comboWidth(fmvFilters.c_str(), context.graphicsItemWidth),
+                   comboWidth(fmvFilters.c_str(), 0.0f));
+    dirty |= ImGui::Combo(fmvLabel.c_str(), &settings.fmvFilter, fmvFilters.c_str());
     ImGui::EndDisabled();
     textDisabledWrapped(_("FMV filtering requires linear output filtering. Your FMV choice is remembered when output "
                           "filtering is off."));
@@ -147,8 +151,9 @@ void postProcessing(PageContext const& context, PostFx& postFx, bool& dirty) {
 
     int preset = postFxPreset(postFx);
     std::string const effects = translatedItems({N_("Original (off)"), N_("Subtle"), N_("CRT"), N_("Custom")});
-    ImGui::SetNextItemWidth(comboWidth(effects.c_str(), width));
-    if (ImGui::Combo(_("Effect preset"), &preset, effects.c_str())) {
+    std::string const effectLabel =
+        placeLabel(_("Effect preset"), comboWidth(effects.c_str(), width), comboWidth(effects.c_str(), 0.0f));
+    if (ImGui::Combo(effectLabel.c_str(), &preset, effects.c_str())) {
         applyPostFxPreset(postFx, preset);
         dirty = true;
     }

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
 
 namespace launcher {
 
@@ -46,6 +47,24 @@ void textDisabledWrapped(char const* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     textWrapped(text);
     ImGui::PopStyleColor();
+}
+
+bool buttonWrapped(char const* label) {
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float const room = ImGui::GetContentRegionAvail().x - style.FramePadding.x * 2.0f;
+    if (ImGui::CalcTextSize(label, nullptr, true).x <= room) return ImGui::Button(label);
+    std::string_view const shown(label, static_cast<std::size_t>(ImGui::FindRenderedTextEnd(label) - label));
+    std::string broken;
+    for (std::string_view line : wrapLines(shown, room, [](std::string_view piece) {
+             return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
+         })) {
+        if (!broken.empty()) broken += '\n';
+        broken += line;
+    }
+    ImGui::PushID(label);
+    bool const pressed = ImGui::Button((broken + "###button").c_str());
+    ImGui::PopID();
+    return pressed;
 }
 
 } // namespace launcher

@@ -12,4 +12,9 @@ void textWrapped(std::string_view text);
 // Explanatory text: wrapped, in the style's TextDisabled colour.
 void textDisabledWrapped(char const* text);
 
+// A button whose label, where it is wider than the room left on the line (a
+// longer language, the larger text), breaks onto more lines inside the
+// button instead of being cut; the broken button has an ID of its own.
+bool buttonWrapped(char const* label);
+
 } // namespace launcher

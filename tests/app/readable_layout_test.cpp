@@ -1,84 +1,22 @@
 // The whole frame with body text at the size for reading at arm's length, on
 // the short screens a handheld or a scaled laptop gives: every page's main
 // button and the footer must show without scrolling, and no label is cut.
-#include "app/game_mode.hpp"
-#include "app/launcher.hpp"
-#include "tests/support/test_files.hpp"
-#include "ui/style.hpp"
-#include "ui_harness.hpp"
+#include "launcher_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_files::TempDir;
+using launcher_fixture::at;
+using launcher_fixture::Screen;
+using ReadableFixture = launcher_fixture::LauncherFixture;
 
 // Logical screens: a 1280 x 800 handheld, 1366 x 768 at scale 1.5 and
 // 1920 x 1080 at scale 2.
-struct Screen {
-    float width, height;
-};
 constexpr Screen screens[] = {{1280, 800}, {910, 512}, {960, 540}};
-
-launcher::PageContext readableContext() {
-    launcher::PageContext context = launcher::makePageContext(1.0f);
-    context.gameMode = true;
-    launcher::fitLargerText(context, launcher::readableTextPixels / launcher::normalTextPixels);
-    return context;
-}
-
-struct ReadableFixture {
-    explicit ReadableFixture(Screen screen)
-        : ui(
-              [this] {
-                  app.draw();
-                  fontSize = ImGui::GetFontSize();
-                  if (inFrame) inFrame();
-              },
-              screen.width, screen.height) {
-        launcher::tightenForLargerText(1.0f);
-        ImGui::GetStyle().FontScaleMain = launcher::readableTextPixels / launcher::normalTextPixels;
-        test_files::put(scratch.path / "game.toml", "[video]\nsupersampling = 2\n");
-        app.state.preferencesLoaded = true;
-        ui.before = [this] {
-            app.beginFrame();
-            app.beforeFrame();
-        };
-    }
-    ~ReadableFixture() { fs::remove(scratch.path / "hold"); }
-
-    TempDir scratch;
-    std::string const ws = scratch.path.string();
-    launcher::ActionRunner runner{"/bin/sh", ACTIONS_FIXTURES "/backend.sh", ws};
-    std::uint64_t clockMs = 0;
-    launcher::SetupProgress progress{scratch.path / "launcher-process.log", [this] { return clockMs += 400; }};
-    launcher::CoverImage cover;
-    launcher::Launcher app{ws, runner, progress, cover, nullptr, readableContext()};
-    float fontSize = 0;
-    std::function<void()> inFrame; // after the launcher's frame, before it ends
-    uitest::Harness ui;
-
-    // Whole, inside its window's visible area and on the screen.
-    ::testing::AssertionResult aboveTheFold(char const* label) const {
-        uitest::Item const* item = ui.find(label);
-        if (item == nullptr) return ::testing::AssertionFailure() << "\"" << label << "\" is not drawn";
-        ImGuiWindow* window = ImGui::FindWindowByName(item->window.c_str());
-        ImRect const visible = window != nullptr ? window->InnerClipRect : ImRect();
-        ImVec2 const display = ImGui::GetIO().DisplaySize;
-        if (!item->visible || item->rect.Max.y > visible.Max.y + 0.5f || item->rect.Max.y > display.y)
-            return ::testing::AssertionFailure()
-                   << "\"" << label << "\" reaches down to " << item->rect.Max.y << "; its window shows down to "
-                   << visible.Max.y << " of " << display.y;
-        return ::testing::AssertionSuccess();
-    }
-};
-
-std::string at(Screen s) { return std::to_string(int(s.width)) + "x" + std::to_string(int(s.height)); }
 
 } // namespace
 

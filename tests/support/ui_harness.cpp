@@ -216,6 +216,7 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, ImRect const
         item.window = window->Name;
     }
     item.rect = bb;
+    item.whole = data != nullptr ? data->Rect : bb;
     item.itemFlags = data != nullptr ? data->ItemFlags : 0;
     uitest::recordingItems->push_back(std::move(item));
 }

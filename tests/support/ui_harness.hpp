@@ -20,7 +20,8 @@ struct Item {
                           // report their label (combos, table headers) are found by its hash
     bool visible = false; // inside its window's clipping area, so the mouse can reach it
     std::string window;   // name of the window it was drawn in
-    ImRect rect;
+    ImRect rect;          // what the pad's focus outlines: a combo's or a slider's frame
+    ImRect whole;         // with the label beside it, where the widget has one
     ImGuiItemFlags itemFlags = 0;
     ImGuiItemStatusFlags status = 0;
 

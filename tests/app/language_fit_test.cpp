@@ -1,0 +1,164 @@
+// Every page in the language the environment asks for, run once per shipped
+// language and the pseudo-language by the build: at each window size and
+// both text sizes, no label runs out of its widget or its window, and the
+// main buttons show without scrolling.
+#include "app/fonts.hpp"
+#include "launcher_fixture.hpp"
+#include "ui/translate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using launcher_fixture::at;
+using launcher_fixture::LauncherFixture;
+using launcher_fixture::Screen;
+
+constexpr Screen screens[] = {{760, 600}, {960, 700}, {1280, 800}};
+
+std::string_view shownPart(std::string_view label) { return label.substr(0, label.find("##")); }
+
+// The launcher's own fallback faces, so that a Japanese label is measured
+// with the glyphs it is drawn with rather than as "?".
+struct WithFallbackFonts : LauncherFixture {
+    WithFallbackFonts(Screen screen, bool readable, launcher::FallbackFonts& fonts)
+        : LauncherFixture(screen, readable) {
+        fonts.attach(*ImGui::GetIO().Fonts);
+    }
+};
+
+// What of the last frame's labels does not fit, one line each.
+std::string cutLabels(LauncherFixture& f) {
+    std::string problems;
+    f.inFrame = [&] {
+        for (uitest::Item const& item : f.ui.items()) {
+            std::string_view const shown = shownPart(item.label);
+            // Windows and child windows report themselves as items too.
+            if (shown.empty() || !item.visible || ImGui::FindWindowByName(item.label.c_str()) != nullptr) continue;
+            float const needed = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x;
+            ImGuiWindow* window = ImGui::FindWindowByName(item.window.c_str());
+            float const right = window != nullptr ? window->InnerClipRect.Max.x : ImGui::GetIO().DisplaySize.x;
+            if (item.whole.GetWidth() + 0.5f < needed)
+                problems += "\"" + std::string(shown) + "\" needs " + std::to_string(int(needed)) + " px, has " +
+                            std::to_string(int(item.whole.GetWidth())) + "\n";
+            // A selectable reaches half the item spacing into the window's
+            // padding; its text does not.
+            else if (item.whole.Max.x > right + ImGui::GetStyle().ItemSpacing.x * 0.5f + 0.5f)
+                problems += "\"" + std::string(shown) + "\" ends at " + std::to_string(int(item.whole.Max.x)) +
+                            ", its window at " + std::to_string(int(right)) + "\n";
+        }
+        // A header's label clipped to its frame, or text that is no item,
+        // still widens what its window holds.
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+            if (!window->WasActive || window->Hidden || window->IsFallbackWindow) continue;
+            float const room = window->ContentRegionRect.GetWidth();
+            if (window->ContentSize.x > room + 0.5f)
+                problems += std::string(window->Name) + " holds " + std::to_string(int(window->ContentSize.x)) +
+                            " px of width in " + std::to_string(int(room)) + "\n";
+        }
+    };
+    f.ui.frame();
+    f.inFrame = nullptr;
+    return problems;
+}
+
+struct Setting {
+    Screen screen;
+    bool readable;
+    bool pad;
+};
+
+std::string describe(std::string const& language, Setting const& s, int page) {
+    return language + " at " + at(s.screen) + (s.readable ? ", larger text" : "") + (s.pad ? ", pad" : "") + ", page " +
+           _(launcher::pageLabels[page]);
+}
+
+std::vector<Setting> settings(bool tall) {
+    std::vector<Setting> all;
+    for (Screen screen : screens) {
+        // Tall enough for the longest page with every section open: only
+        // the width decides what is cut.
+        if (tall) screen.height = 4000;
+        for (bool const readable : {false, true})
+            for (bool const pad : {false, true}) all.push_back({screen, readable, pad});
+    }
+    return all;
+}
+
+std::string language() {
+    char const* language = std::getenv("LANGUAGE");
+    return language != nullptr && *language != '\0' ? language : "C";
+}
+
+class LanguageFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A missing catalogue would test the English texts again.
+        if (language() != "C") {
+            ASSERT_STRNE(_("Save settings"), "Save settings") << "no catalogue for " << language();
+        }
+    }
+    // One search for all fixtures: reading fontconfig's caches is the slow part.
+    std::shared_ptr<launcher::FontSearch> const search = launcher::searchFonts();
+};
+
+} // namespace
+
+TEST_F(LanguageFit, NoLabelIsCutWithEverySectionOpen) {
+    for (Setting const& s : settings(true)) {
+        launcher::FallbackFonts fonts(search);
+        WithFallbackFonts f(s.screen, s.readable, fonts);
+        for (int page = 0; page < int(launcher::pageLabels.size()); ++page) {
+            SCOPED_TRACE(describe(language(), s, page));
+            f.app.state.page = page;
+            f.app.context.padInput = s.pad;
+            f.ui.frame(3);
+            // Each click opens one section and may reveal more.
+            for (int opened = 0; opened < 20; ++opened) {
+                uitest::Item const* closed = nullptr;
+                for (uitest::Item const& item : f.ui.items())
+                    if ((item.status & ImGuiItemStatusFlags_Openable) && !(item.status & ImGuiItemStatusFlags_Opened))
+                        closed = &item;
+                if (closed == nullptr) break;
+                f.ui.clickAt(closed->centre());
+                f.ui.frame(2);
+            }
+            f.app.context.padInput = s.pad;
+            EXPECT_EQ(cutLabels(f), "");
+        }
+    }
+}
+
+TEST_F(LanguageFit, MainButtonsShowWithoutScrolling) {
+    for (Setting const& s : settings(false)) {
+        launcher::FallbackFonts fonts(search);
+        WithFallbackFonts f(s.screen, s.readable, fonts);
+        for (int page = 0; page < int(launcher::pageLabels.size()); ++page) {
+            SCOPED_TRACE(describe(language(), s, page));
+            f.app.state.page = page;
+            f.app.context.padInput = s.pad;
+            f.ui.frame(3);
+            f.app.context.padInput = s.pad;
+            f.ui.frame();
+            EXPECT_TRUE(f.aboveTheFold(_("Save settings")));
+            if (page == 0) {
+                EXPECT_TRUE(f.aboveTheFold(_("Play game")));
+            }
+            if (page == launcher::setupPage) {
+                EXPECT_TRUE(f.aboveTheFold(_("Install game")));
+            }
+        }
+    }
+}
+
+int main(int argc, char** argv) {
+    launcher::setUpTranslations();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
