@@ -1,5 +1,7 @@
 #include "artwork.hpp"
 
+#include "ui/translate.hpp"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
@@ -27,15 +29,15 @@ void decode(std::filesystem::path const& path, Pixels& pixels) {
     // back for good, and a device has no size to check.
     auto const file = file_detail::openRegular(path);
     if (file.problem != file_detail::Problem::none)
-        throw std::runtime_error("Cannot read artwork: " + path.string() + ": " +
-                                 file_detail::reason(file.problem, file.error, maxCoverBytes));
+        throw std::runtime_error(fillIn(_("Cannot read artwork: %1$s: %2$s"),
+                                        {path.string(), file_detail::reason(file.problem, file.error, maxCoverBytes)}));
     if (file.size < 1 || file.size > maxCoverBytes)
-        throw std::runtime_error("Packaged cover has an invalid size. Restore the complete release assets.");
+        throw std::runtime_error(_("Packaged cover has an invalid size. Restore the complete release assets."));
 
     std::vector<unsigned char> buffer(static_cast<std::size_t>(file.size));
     long const got = file_detail::readSome(file.fd, reinterpret_cast<char*>(buffer.data()), buffer.size());
     if (got < 0 || static_cast<std::size_t>(got) != buffer.size())
-        throw std::runtime_error("Cannot finish reading artwork. Check the file and retry.");
+        throw std::runtime_error(_("Cannot finish reading artwork. Check the file and retry."));
 
     int width = 0;
     int height = 0;
@@ -44,7 +46,7 @@ void decode(std::filesystem::path const& path, Pixels& pixels) {
         stbi_load_from_memory(buffer.data(), static_cast<int>(buffer.size()), &width, &height, &channels, 4);
     if (rgba == nullptr || width < 1 || height < 1) {
         if (rgba != nullptr) stbi_image_free(rgba);
-        throw std::runtime_error("Cannot decode the packaged TGA cover. Restore the complete release assets.");
+        throw std::runtime_error(_("Cannot decode the packaged TGA cover. Restore the complete release assets."));
     }
     if (pixels.rgba != nullptr) stbi_image_free(pixels.rgba);
     pixels.rgba = rgba;
@@ -89,7 +91,7 @@ void Artwork::upload(artwork_detail::Pixels const& pixels) {
     if (name == 0 || glGetError() != GL_NO_ERROR) {
         if (name != 0) glDeleteTextures(1, &name);
         throw std::runtime_error(
-            "Cannot upload the cover to the graphics device. Check your OpenGL driver and restart.");
+            _("Cannot upload the cover to the graphics device. Check your OpenGL driver and restart."));
     }
     release();
     texture = name;

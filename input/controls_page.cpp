@@ -178,7 +178,7 @@ void drawControlsPage(PageContext const& context, Keyboard& keyboard, Bindings& 
                               "reserved for releasing the mouse."));
         drawKeyTable(keyboard, capture, context.padInput, dirty);
         if (capture.armed() && context.padInput) textWrapped(_(padCaptureNotice));
-        if (!capture.controlsNotice.empty()) textWrapped(_(capture.controlsNotice.c_str()));
+        if (!capture.controlsNotice.empty()) textWrapped(capture.controlsNotice);
 
         ImGui::Spacing();
         textDisabledWrapped(_("While the mouse is captured in gameplay, its buttons press these PlayStation buttons."));

@@ -25,7 +25,8 @@ void clearKey(Keyboard& keyboard, std::size_t action, int column) {
 }
 
 std::string assignKey(Keyboard& keyboard, std::size_t action, int column, std::string const& name) {
-    if (reservedKey(name)) return name + " is reserved and cannot be bound.";
+    // Whole sentences for the translators, who may need the names elsewhere.
+    if (reservedKey(name)) return fillIn(_("%1$s is reserved and cannot be bound."), {name});
 
     std::string const old = place(keyboard, action, column);
     std::string notice;
@@ -41,8 +42,9 @@ std::string assignKey(Keyboard& keyboard, std::size_t action, int column, std::s
                 continue;
             }
             key = old;
-            notice = name + " moved from " + actionLabel(other) +
-                     (old.empty() ? ", which is now unbound." : ", which now uses " + old + ".");
+            notice = old.empty()
+                         ? fillIn(_("%1$s moved from %2$s, which is now unbound."), {name, _(actionLabel(other))})
+                         : fillIn(_("%1$s moved from %2$s, which now uses %3$s."), {name, _(actionLabel(other)), old});
         }
     }
     place(keyboard, action, column) = name;
@@ -79,7 +81,7 @@ bool KeyCapture::keyDown(Keyboard& keyboard, KeyPress const& press, bool& dirty)
         return true;
     }
     if (press.name.empty()) {
-        controlsNotice = noNameNotice;
+        controlsNotice = _(noNameNotice);
     } else {
         controlsNotice = assignKey(keyboard, static_cast<std::size_t>(captureAction), captureColumn, press.name);
         dirty = true;

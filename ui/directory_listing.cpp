@@ -1,5 +1,7 @@
 #include "directory_listing.hpp"
 
+#include "ui/translate.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,10 +116,10 @@ void lookAt(int dirFd, dirent const& d, DirectoryEntry& entry, Credentials const
         if (entry.link) {
             entry.kind = EntryKind::brokenLink;
             entry.problem =
-                error == ELOOP ? "Broken link: it leads back to itself." : "Broken link: its target is missing.";
+                error == ELOOP ? _("Broken link: it leads back to itself.") : _("Broken link: its target is missing.");
         } else {
             entry.kind = EntryKind::other;
-            entry.problem = std::string("Cannot be looked at: ") + std::strerror(error) + ".";
+            entry.problem = fillIn(_("Cannot be looked at: %1$s."), {std::strerror(error)});
         }
         return;
     }
@@ -126,23 +128,23 @@ void lookAt(int dirFd, dirent const& d, DirectoryEntry& entry, Credentials const
     entry.kind = kindOfMode(st.stx_mode);
     if (entry.kind == EntryKind::brokenLink) entry.kind = EntryKind::other;
     if (entry.kind == EntryKind::folder && !mayOpenFolder(st, who))
-        entry.problem = "Cannot be opened: no permission to read this folder.";
+        entry.problem = _("Cannot be opened: no permission to read this folder.");
 }
 
 void explain(DirectoryEntry& entry) {
     if (!entry.problem.empty()) return;
     switch (entry.kind) {
     case EntryKind::fifo:
-        entry.problem = "A pipe, not a file: it cannot be chosen.";
+        entry.problem = _("A pipe, not a file: it cannot be chosen.");
         break;
     case EntryKind::device:
-        entry.problem = "A device, not a file: it cannot be chosen.";
+        entry.problem = _("A device, not a file: it cannot be chosen.");
         break;
     case EntryKind::socket:
-        entry.problem = "A socket, not a file: it cannot be chosen.";
+        entry.problem = _("A socket, not a file: it cannot be chosen.");
         break;
     case EntryKind::other:
-        entry.problem = "Not a file or a folder: it cannot be chosen.";
+        entry.problem = _("Not a file or a folder: it cannot be chosen.");
         break;
     default:
         break;
@@ -215,7 +217,7 @@ Listing listDirectory(std::string const& folder, ListingOptions const& options, 
     listing.folder = folder;
     OpenFolder open(folder);
     if (open.dir == nullptr) {
-        listing.error = "Cannot open " + folder + ": " + std::strerror(open.error) + ".";
+        listing.error = fillIn(_("Cannot open %1$s: %2$s."), {folder, std::strerror(open.error)});
         return listing;
     }
     int const fd = ::dirfd(open.dir);
@@ -225,7 +227,7 @@ Listing listDirectory(std::string const& folder, ListingOptions const& options, 
         errno = 0;
         dirent const* d = ::readdir(open.dir);
         if (d == nullptr) {
-            if (errno != 0) listing.error = "Cannot read all of " + folder + ": " + std::strerror(errno) + ".";
+            if (errno != 0) listing.error = fillIn(_("Cannot read all of %1$s: %2$s."), {folder, std::strerror(errno)});
             break;
         }
         std::string_view const name = d->d_name;
@@ -298,7 +300,7 @@ std::vector<Place> browserPlaces(std::string const& home, std::string const& use
             if (place.folder == folder) return;
         places.push_back({std::move(label), std::move(folder)});
     };
-    add("Home", home);
+    add(_("Home"), home);
     std::vector<std::string> mountRoots = roots;
     if (mountRoots.empty()) {
         if (!user.empty()) mountRoots.push_back("/run/media/" + user);
@@ -316,8 +318,9 @@ std::vector<Place> browserPlaces(std::string const& home, std::string const& use
             add(name, joinPath(root, name));
         }
     }
-    if (!currentValue.empty() && currentValue.front() == '/') add("Current file's folder", parentFolder(currentValue));
-    add("Last folder", lastFolder);
+    if (!currentValue.empty() && currentValue.front() == '/')
+        add(_("Current file's folder"), parentFolder(currentValue));
+    add(_("Last folder"), lastFolder);
     return places;
 }
 

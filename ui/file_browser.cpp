@@ -32,8 +32,8 @@ long drawEntries(FileBrowserState& browser, float rowHeight) {
     std::vector<DirectoryEntry> const& entries = browser.listing().entries;
     long pressed = -1;
     if (entries.empty()) {
-        ImGui::TextDisabled("%s", browser.showingAll() ? "This folder is empty."
-                                                       : "Nothing here to choose. Show all files to see the rest.");
+        ImGui::TextDisabled("%s", browser.showingAll() ? _("This folder is empty.")
+                                                       : _("Nothing here to choose. Show all files to see the rest."));
         return pressed;
     }
     // Rows are told apart by their folder too: a row of the folder left must
@@ -162,12 +162,12 @@ void drawFileBrowser(PageContext const& context, SetupForm& form) {
     ImGui::EndChild();
 
     bool all = browser.showingAll();
-    if (ImGui::Checkbox("Show all files", &all)) browser.setShowAll(all);
+    if (ImGui::Checkbox(_("Show all files"), &all)) browser.setShowAll(all);
     ImGui::SameLine();
-    bool const cancelled = ImGui::Button("Cancel");
+    bool const cancelled = ImGui::Button(_("Cancel"));
     // Why the last press did nothing; a line of its own, cut to fit.
     ImGui::TextDisabled("%s", browser.message.c_str());
-    ImGui::TextDisabled("%s", browserPadHints);
+    ImGui::TextDisabled("%s", browserHintsText(context.pad).c_str());
 
     // Acted on after drawing: each of these may read another folder.
     if (!jumpTo.empty()) browser.enter(jumpTo);

@@ -32,8 +32,7 @@ void drawFileBrowser(PageContext const& context, SetupForm& form);
 // system's dialog it has no life of its own that would answer later.
 void cancelFileBrowser(SetupForm& form, std::string& notice);
 
-// The browser's hints line.
-inline constexpr char const* browserPadHints = "A  Open / Choose     B  Up one folder     LB / RB  Page";
+// The browser's window; its first line names what is chosen.
 inline constexpr char const* fileBrowserTitle = "Choose a file";
 
 } // namespace launcher

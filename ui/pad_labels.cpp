@@ -1,5 +1,7 @@
 #include "pad_labels.hpp"
 
+#include "ui/translate.hpp"
+
 #include <array>
 #include <utility>
 
@@ -34,13 +36,13 @@ char const* labelName(SDL_GamepadButtonLabel label) {
     case SDL_GAMEPAD_BUTTON_LABEL_Y:
         return "Y";
     case SDL_GAMEPAD_BUTTON_LABEL_CROSS:
-        return "Cross";
+        return C_("pad button", "Cross");
     case SDL_GAMEPAD_BUTTON_LABEL_CIRCLE:
-        return "Circle";
+        return C_("pad button", "Circle");
     case SDL_GAMEPAD_BUTTON_LABEL_SQUARE:
-        return "Square";
+        return C_("pad button", "Square");
     case SDL_GAMEPAD_BUTTON_LABEL_TRIANGLE:
-        return "Triangle";
+        return C_("pad button", "Triangle");
     default:
         return nullptr;
     }
@@ -97,23 +99,23 @@ struct Source {
 constexpr std::array<Source, 18> sourceWords{{
     {"leftshoulder", {"LB", "L1", "L"}},
     {"rightshoulder", {"RB", "R1", "R"}},
-    {"lefttrigger", {"Left trigger", "L2", "ZL"}},
-    {"righttrigger", {"Right trigger", "R2", "ZR"}},
-    {"leftstick", {"Left stick press", "L3", "Left stick press"}},
-    {"rightstick", {"Right stick press", "R3", "Right stick press"}},
-    {"dpup", {"D-pad up", "D-pad up", "D-pad up"}},
-    {"dpdown", {"D-pad down", "D-pad down", "D-pad down"}},
-    {"dpleft", {"D-pad left", "D-pad left", "D-pad left"}},
-    {"dpright", {"D-pad right", "D-pad right", "D-pad right"}},
+    {"lefttrigger", {N_("Left trigger"), "L2", "ZL"}},
+    {"righttrigger", {N_("Right trigger"), "R2", "ZR"}},
+    {"leftstick", {N_("Left stick press"), "L3", N_("Left stick press")}},
+    {"rightstick", {N_("Right stick press"), "R3", N_("Right stick press")}},
+    {"dpup", {N_("D-pad up"), N_("D-pad up"), N_("D-pad up")}},
+    {"dpdown", {N_("D-pad down"), N_("D-pad down"), N_("D-pad down")}},
+    {"dpleft", {N_("D-pad left"), N_("D-pad left"), N_("D-pad left")}},
+    {"dpright", {N_("D-pad right"), N_("D-pad right"), N_("D-pad right")}},
     // SDL's vertical axes grow downwards.
-    {"leftx-", {"Left stick left", "Left stick left", "Left stick left"}},
-    {"leftx+", {"Left stick right", "Left stick right", "Left stick right"}},
-    {"lefty-", {"Left stick up", "Left stick up", "Left stick up"}},
-    {"lefty+", {"Left stick down", "Left stick down", "Left stick down"}},
-    {"rightx-", {"Right stick left", "Right stick left", "Right stick left"}},
-    {"rightx+", {"Right stick right", "Right stick right", "Right stick right"}},
-    {"righty-", {"Right stick up", "Right stick up", "Right stick up"}},
-    {"righty+", {"Right stick down", "Right stick down", "Right stick down"}},
+    {"leftx-", {N_("Left stick left"), N_("Left stick left"), N_("Left stick left")}},
+    {"leftx+", {N_("Left stick right"), N_("Left stick right"), N_("Left stick right")}},
+    {"lefty-", {N_("Left stick up"), N_("Left stick up"), N_("Left stick up")}},
+    {"lefty+", {N_("Left stick down"), N_("Left stick down"), N_("Left stick down")}},
+    {"rightx-", {N_("Right stick left"), N_("Right stick left"), N_("Right stick left")}},
+    {"rightx+", {N_("Right stick right"), N_("Right stick right"), N_("Right stick right")}},
+    {"righty-", {N_("Right stick up"), N_("Right stick up"), N_("Right stick up")}},
+    {"righty+", {N_("Right stick down"), N_("Right stick down"), N_("Right stick down")}},
 }};
 
 // "a" to "y" in a mapping are positions, named after the Xbox print.
@@ -150,21 +152,21 @@ std::string padButtonName(PadLayout const& pad, SDL_GamepadButton button) {
     case SDL_GAMEPAD_BUTTON_START:
         return startName(pad.type);
     case SDL_GAMEPAD_BUTTON_LEFT_SHOULDER:
-        return sourceWords[0].words[f];
+        return _(sourceWords[0].words[f]);
     case SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER:
-        return sourceWords[1].words[f];
+        return _(sourceWords[1].words[f]);
     case SDL_GAMEPAD_BUTTON_LEFT_STICK:
-        return sourceWords[4].words[f];
+        return _(sourceWords[4].words[f]);
     case SDL_GAMEPAD_BUTTON_RIGHT_STICK:
-        return sourceWords[5].words[f];
+        return _(sourceWords[5].words[f]);
     case SDL_GAMEPAD_BUTTON_DPAD_UP:
-        return "D-pad up";
+        return _("D-pad up");
     case SDL_GAMEPAD_BUTTON_DPAD_DOWN:
-        return "D-pad down";
+        return _("D-pad down");
     case SDL_GAMEPAD_BUTTON_DPAD_LEFT:
-        return "D-pad left";
+        return _("D-pad left");
     case SDL_GAMEPAD_BUTTON_DPAD_RIGHT:
-        return "D-pad right";
+        return _("D-pad right");
     default:
         return SDL_GetGamepadStringForButton(button) != nullptr ? SDL_GetGamepadStringForButton(button) : "";
     }
@@ -174,24 +176,34 @@ std::string bindingSourceName(PadLayout const& pad, std::string_view source) {
     for (auto const& [file, button] : sourceButtons)
         if (source == file) return padButtonName(pad, button);
     for (Source const& s : sourceWords)
-        if (source == s.file) return s.words[column(pad.family)];
+        if (source == s.file) return _(s.words[column(pad.family)]);
     return std::string(source);
 }
 
 std::string padHintsText(PadLayout const& pad, PadMoment const& moment) {
     std::string const confirm = padButtonName(pad, pad.confirm());
     std::string const back = padButtonName(pad, pad.back());
+    std::string const shoulders = padButtonName(pad, SDL_GAMEPAD_BUTTON_LEFT_SHOULDER) + " / " +
+                                  padButtonName(pad, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER);
     constexpr char const* gap = "     ";
-    if (moment.typing) return back + "  Done typing";
-    if (moment.popup) return confirm + "  Select" + gap + back + "  Close";
-    std::string hints = moment.adjustable ? "Left / Right  Adjust" : confirm + "  Select";
+    auto hint = [](std::string const& button, char const* what) { return button + "  " + what; };
+    if (moment.typing) return hint(back, _("Done typing"));
+    if (moment.popup) return hint(confirm, C_("pad hint", "Select")) + gap + hint(back, _("Close"));
+    std::string hints =
+        moment.adjustable ? hint(_("Left / Right"), _("Adjust")) : hint(confirm, C_("pad hint", "Select"));
     hints += gap;
-    if (!moment.inNavigation) hints += back + "  Back" + gap;
-    hints += padButtonName(pad, SDL_GAMEPAD_BUTTON_LEFT_SHOULDER) + " / " +
-             padButtonName(pad, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER) + "  Page";
-    if (moment.saveEnabled) hints += gap + padButtonName(pad, SDL_GAMEPAD_BUTTON_NORTH) + "  Save settings";
-    if (moment.playEnabled) hints += gap + padButtonName(pad, SDL_GAMEPAD_BUTTON_START) + "  Play game";
+    if (!moment.inNavigation) hints += hint(back, C_("pad hint", "Back")) + gap;
+    hints += hint(shoulders, C_("pad hint", "Page"));
+    if (moment.saveEnabled) hints += gap + hint(padButtonName(pad, SDL_GAMEPAD_BUTTON_NORTH), _("Save settings"));
+    if (moment.playEnabled) hints += gap + hint(padButtonName(pad, SDL_GAMEPAD_BUTTON_START), _("Play game"));
     return hints;
+}
+
+std::string browserHintsText(PadLayout const& pad) {
+    constexpr char const* gap = "     ";
+    return padButtonName(pad, pad.confirm()) + "  " + _("Open / Choose") + gap + padButtonName(pad, pad.back()) + "  " +
+           _("Up one folder") + gap + padButtonName(pad, SDL_GAMEPAD_BUTTON_LEFT_SHOULDER) + " / " +
+           padButtonName(pad, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER) + "  " + C_("pad hint", "Page");
 }
 
 } // namespace launcher

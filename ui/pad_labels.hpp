@@ -58,4 +58,7 @@ struct PadMoment {
 // The hints line, naming the buttons of `pad`.
 std::string padHintsText(PadLayout const& pad, PadMoment const& moment);
 
+// The launcher's file browser's hints line, naming the buttons of `pad`.
+std::string browserHintsText(PadLayout const& pad);
+
 } // namespace launcher

@@ -19,6 +19,27 @@ char const* translate(char const* text) {
     return text[0] == '\0' ? text : dgettext(textDomain, text);
 }
 
+char const* translateIn(char const* context, char const* text) {
+    // gettext keeps a context as the key's prefix, ended by EOT.
+    std::string const key = std::string(context) + '\004' + text;
+    char const* const found = dgettext(textDomain, key.c_str());
+    return found == key.c_str() ? text : found;
+}
+
+std::string fillIn(char const* text, std::initializer_list<std::string_view> values) {
+    std::string filled;
+    for (char const* at = text; *at != '\0'; ++at) {
+        std::size_t const index = static_cast<std::size_t>(at[1] - '1');
+        if (at[0] == '%' && at[1] >= '1' && at[1] <= '9' && at[2] == '$' && at[3] == 's' && index < values.size()) {
+            filled += *(values.begin() + index);
+            at += 3;
+        } else {
+            filled += *at;
+        }
+    }
+    return filled;
+}
+
 std::string translatedItems(std::initializer_list<char const*> items) {
     std::string joined;
     for (char const* item : items) {

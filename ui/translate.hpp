@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace launcher {
 
@@ -21,6 +22,16 @@ inline constexpr char const* textDomain = "duskmere-launcher";
 // The text in the player's language, or the source text itself when the
 // catalogue has none. Never null, and valid for the life of the program.
 char const* translate(char const* text);
+
+// The text as used in `context`, for an English word that reads differently
+// elsewhere: "Select" is the verb of the pad's hints and the name of a
+// PlayStation button. Marked as C_("pad hint", "Select").
+char const* translateIn(char const* context, char const* text);
+
+// `text` with "%1$s", "%2$s", ... replaced by the values, in whatever order
+// the translation puts them. Only those are replaced: a catalogue is no
+// format string, and "%%" and every other '%' stay as they are.
+std::string fillIn(char const* text, std::initializer_list<std::string_view> values);
 
 // The items of an ImGui combo, each in the player's language, joined in the
 // zero-separated form ImGui::Combo takes (the final zero included).
@@ -68,3 +79,4 @@ void setUpTranslations();
 // The conventional short names, as xgettext is told to look for them.
 #define _(text) ::launcher::translate(text)
 #define N_(text) text
+#define C_(context, text) ::launcher::translateIn(context, text)

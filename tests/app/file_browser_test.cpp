@@ -155,7 +155,7 @@ TEST(FileBrowser, FitsTheHandheldAndTheSmallestScreens) {
             EXPECT_TRUE(screen.Contains(item.rect)) << label << " at " << width << "x" << height;
             EXPECT_TRUE(item.visible) << label << " at " << width << "x" << height;
         }
-        EXPECT_TRUE(f.ui.shows(launcher::browserPadHints));
+        EXPECT_TRUE(f.ui.shows(launcher::browserHintsText(launcher::PadLayout{})));
     }
 }
 

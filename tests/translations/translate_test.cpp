@@ -72,4 +72,22 @@ TEST_F(LocaleFolder, WithoutABuildTreeTheInstalledPlaceIsKept) {
     EXPECT_EQ(launcher::localeFolder(root_ / "prefix/bin", "../share/locale", ""), root_ / "prefix/share/locale");
 }
 
+TEST(FillIn, PutsEachValueWhereTheTranslationWantsIt) {
+    struct Filled {
+        char const* text;
+        char const* expected;
+    };
+    for (Filled const c : {
+             Filled{"%1$s moved from %2$s, which now uses %3$s.", "W moved from Move forward, which now uses S."},
+             Filled{"%3$s ersetzt %1$s bei %2$s.", "S ersetzt W bei Move forward."},
+             // A value may stand twice; nothing but %N$s is a placeholder.
+             Filled{"%1$s / %1$s", "W / W"},
+             Filled{"100% of %1$s, %d, %s, %%, %4$s", "100% of W, %d, %s, %%, %4$s"},
+             Filled{"ends with %", "ends with %"},
+             Filled{"ends with %1$", "ends with %1$"},
+         }) {
+        EXPECT_EQ(launcher::fillIn(c.text, {"W", "Move forward", "S"}), c.expected) << c.text;
+    }
+}
+
 } // namespace

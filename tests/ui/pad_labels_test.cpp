@@ -72,6 +72,11 @@ TEST(PadLabels, HintsNameThePadInHandAndWhatItCanDoNow) {
          "A  Select     B  Back     L / R  Page     X  Save settings     +  Play game"},
     };
     for (Case const& c : cases) EXPECT_EQ(launcher::padHintsText(padLayout(c.type), c.moment), c.hints);
+    // The file browser's own line names the same buttons.
+    EXPECT_EQ(launcher::browserHintsText(padLayout(SDL_GAMEPAD_TYPE_PS5)),
+              "Cross  Open / Choose     Circle  Up one folder     L1 / R1  Page");
+    EXPECT_EQ(launcher::browserHintsText(padLayout(SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO)),
+              "A  Open / Choose     B  Up one folder     L / R  Page");
 }
 
 TEST(PadLabels, BindingSourcesInTheWordsOfThePadInUse) {
