@@ -2,6 +2,7 @@
 
 #include "frame.hpp"
 #include "settings/settings.hpp"
+#include "ui/combo_width.hpp"
 #include "ui/gamepad.hpp"
 #include "ui/translate.hpp"
 
@@ -73,7 +74,8 @@ bool drawPlayPage(PageContext const& context, CoverImage const& cover, Settings 
     ImGui::Dummy(ImVec2(width, height));
 
     ImGui::BeginDisabled(!(context.preferencesLoaded && context.buildReady));
-    bool const clicked = ImGui::Button(_("Play game"), ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+    bool const clicked = ImGui::Button(
+        _("Play game"), ImVec2(buttonWidth({_("Play game")}, context.bigButtonWidth), context.bigButtonHeight));
     if (context.focusMainControl) padFocusLastItem();
     ImGui::EndDisabled();
 

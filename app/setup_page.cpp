@@ -1,6 +1,7 @@
 #include "setup_page.hpp"
 
 #include "frame.hpp"
+#include "ui/combo_width.hpp"
 #include "ui/file_browser.hpp"
 #include "ui/gamepad.hpp"
 #include "ui/translate.hpp"
@@ -99,7 +100,9 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     // renamed when the install ends.
     std::string const installLabel =
         std::string(context.buildReady ? _("Rebuild game") : _("Install game")) + "###install";
-    bool const clicked = ImGui::Button(installLabel.c_str(), ImVec2(context.bigButtonWidth, context.bigButtonHeight));
+    bool const clicked = ImGui::Button(
+        installLabel.c_str(),
+        ImVec2(buttonWidth({_("Install game"), _("Rebuild game")}, context.bigButtonWidth), context.bigButtonHeight));
     if (context.focusMainControl) padFocusLastItem();
     ImGui::EndDisabled();
     if (crowded) {

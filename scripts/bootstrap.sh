@@ -23,7 +23,7 @@ PACKAGES=(
   libxfixes-dev libxtst-dev libxkbcommon-dev libgl-dev libegl-dev libdbus-1-dev
   libwayland-dev wayland-protocols libdecor-0-dev libdecor-0-plugin-1-cairo
   xvfb xauth xdotool zenity mesa-utils libgl1-mesa-dri imagemagick x11-utils weston
-  tesseract-ocr tesseract-ocr-eng desktop-file-utils appstream lintian
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu desktop-file-utils appstream lintian
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
   libfreetype-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
   clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates gettext

@@ -17,6 +17,12 @@ float comboWidth(char const* items, float atLeast) {
     return std::max(atLeast, needed);
 }
 
+float buttonWidth(std::initializer_list<char const*> labels, float atLeast) {
+    float widest = 0.0f;
+    for (char const* label : labels) widest = std::max(widest, ImGui::CalcTextSize(label, nullptr, true).x);
+    return std::max(atLeast, widest + ImGui::GetStyle().FramePadding.x * 2.0f);
+}
+
 std::string placeLabel(char const* label, float wanted, float atLeast) {
     float const text = ImGui::CalcTextSize(label, nullptr, true).x;
     float const avail = ImGui::GetContentRegionAvail().x;

@@ -145,13 +145,19 @@ TEST_F(LanguageFit, MainButtonsShowWithoutScrolling) {
             f.app.context.padInput = s.pad;
             f.ui.frame(3);
             f.app.context.padInput = s.pad;
+            char const* main = page == 0 ? _("Play game") : page == launcher::setupPage ? _("Install game") : nullptr;
+            // The main buttons have a size of their own: their text must
+            // still fit inside the frame's padding.
+            float needed = 0;
+            f.inFrame = [&] {
+                if (main != nullptr) needed = ImGui::CalcTextSize(main).x + ImGui::GetStyle().FramePadding.x * 2;
+            };
             f.ui.frame();
+            f.inFrame = nullptr;
             EXPECT_TRUE(f.aboveTheFold(_("Save settings")));
-            if (page == 0) {
-                EXPECT_TRUE(f.aboveTheFold(_("Play game")));
-            }
-            if (page == launcher::setupPage) {
-                EXPECT_TRUE(f.aboveTheFold(_("Install game")));
+            if (main != nullptr) {
+                EXPECT_TRUE(f.aboveTheFold(main));
+                EXPECT_GE(f.ui.item(main).rect.GetWidth() + 0.5f, needed) << "\"" << main << "\" is cut";
             }
         }
     }

@@ -4,6 +4,9 @@
     screen_text.py text IMAGE X Y W H            all text in the region
     screen_text.py find IMAGE X Y W H PHRASE     centre "x y" of PHRASE on screen
 
+SCREEN_TEXT_LANG names tesseract's language data for another language than
+English ("deu"); its package must be installed.
+
 The region is scaled up three times before tesseract reads it: the text is
 small, and OCR reads it reliably only when large. It is resampled smoothly
 rather than by repeating pixels, as the hinted, anti-aliased glyphs turn into
@@ -17,6 +20,7 @@ import sys
 import tempfile
 
 SCALE = 3
+LANGUAGE = ["-l", os.environ["SCREEN_TEXT_LANG"]] if os.environ.get("SCREEN_TEXT_LANG") else []
 
 
 def prepare(image, x, y, w, h, out):
@@ -29,7 +33,7 @@ def words(image, x, y, w, h):
     with tempfile.TemporaryDirectory() as tmp:
         big = os.path.join(tmp, "region.png")
         prepare(image, x, y, w, h, big)
-        out = subprocess.run(["tesseract", big, "-", "--psm", "11", "tsv"], check=True,
+        out = subprocess.run(["tesseract", big, "-", *LANGUAGE, "--psm", "11", "tsv"], check=True,
                              capture_output=True, text=True).stdout
     rows = list(csv.DictReader(out.splitlines(), delimiter="\t", quoting=csv.QUOTE_NONE))
     found = []
@@ -47,7 +51,7 @@ def plain(image, x, y, w, h):
     with tempfile.TemporaryDirectory() as tmp:
         big = os.path.join(tmp, "region.png")
         prepare(image, x, y, w, h, big)
-        return subprocess.run(["tesseract", big, "-"], check=True, capture_output=True, text=True).stdout
+        return subprocess.run(["tesseract", big, "-", *LANGUAGE], check=True, capture_output=True, text=True).stdout
 
 
 def same_word(seen, wanted):
