@@ -2,11 +2,14 @@
 """Prints the command line a desktop would run for a desktop entry's Exec key,
 one argument after another, each ended by a NUL byte.
 
-    desktop_exec.py ENTRY
+    desktop_exec.py ENTRY [LOCATION]
 
 The value's string escapes are undone first, then the quoting rules of the
-Exec key, then %% becomes a percent sign and %k the entry's own path, as a
-desktop fills it in; any other field code is an error.
+Exec key, then %% becomes a percent sign and %k the entry's location: by
+default its absolute path, else LOCATION as given (a relative path or a
+symlink, as GLib passes on the name it was handed). An empty LOCATION is a
+launcher that does not know where the entry is (GLib's `gio launch`): %k then
+stands for no argument at all. Any other field code is an error.
 """
 import os
 import sys
@@ -46,9 +49,11 @@ def main():
     assert not quoted, "unterminated quote"
     if started:
         args.append(arg)
+    location = sys.argv[2] if len(sys.argv) > 2 else os.path.abspath(sys.argv[1])
     for a in args:
         if a == "%k":
-            sys.stdout.write(os.path.abspath(sys.argv[1]) + "\0")
+            if location:
+                sys.stdout.write(location + "\0")
             continue
         assert "%" not in a.replace("%%", ""), "field code in " + a
         sys.stdout.write(a.replace("%%", "%") + "\0")

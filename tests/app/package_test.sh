@@ -4,7 +4,8 @@
 # entry under Xvfb, purges it again and checks that the machine's packages
 # are as they were. The .tar.gz is unpacked somewhere else and its demo
 # started through its own desktop entry from there, to show that it runs
-# wherever it is unpacked. Before that, what the packages carry: the MIT
+# wherever it is unpacked, and then once more with GLib's `gio launch`, which
+# gives the entry no location of its own. Before that, what the packages carry: the MIT
 # licence, the catalogues, the recommended helpers and fonts, one top-level
 # folder in the archive, and no ldconfig call for the private library folder.
 #
@@ -112,15 +113,23 @@ mapfile -d '' relocated < <(python3 "$here/desktop_exec.py" "$archive_entry")
 printf '[%s] ' "${relocated[@]}"; echo
 printf '%s\0' "${args[@]}" >"$work/entry-args"
 printf '%s\0' "${relocated[@]}" >"$work/archive-args"
+printf '%s\0' gio launch "$archive_entry" >"$work/gio-args"
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 work=$1 here=$2 art=$3
 . "$here/e2e_lib.sh"
-for run in entry archive; do
+runs="entry archive"
+if command -v gio >/dev/null; then
+    runs+=" gio"
+else
+    echo "SKIPPED the gio launch run: gio is missing (Debian's libglib2.0-bin)"
+fi
+for run in $runs; do
     mapfile -d '' args <"$work/$run-args"
-    # A player of their own: the demo workspace goes into this home.
-    home="$work/home-$run"
+    # A player of their own: the demo workspace goes into this home. gio
+    # starts the archive's entry as the same player, after the start above.
+    home="$work/home-${run/gio/archive}"
     mkdir -p "$home"
     env -u XDG_DATA_HOME HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${args[@]}" \
         >"$work/$run.log" 2>&1 &
@@ -131,6 +140,17 @@ for run in entry archive; do
     wait_text NAV "Setup required" 30 "package-$run"
     [ -r "$home/.local/share/duskmere-launcher/demo-workspace/game.toml" ] ||
         fail "$run: the demo workspace was not made in the player's home"
+    if [ "$run" = gio ]; then
+        # gio has returned; the launcher it started is no child of this shell.
+        wait "$pid" || { cat "$work/$run.log"; fail "gio launch failed"; }
+        pid=$(xdotool getwindowpid "$wid")
+        kill -TERM "$pid"
+        for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        ! kill -0 "$pid" 2>/dev/null || fail "gio: the launcher did not close"
+        pid=""
+        echo "gio: the archive's entry opened the window through gio launch, and it closed"
+        continue
+    fi
     stop
     echo "$run: the window opened on the player's demo workspace and closed with status 0"
 done
