@@ -51,7 +51,8 @@ measure() { # NAME BINARY
     awk '{a[NR]=$1} END {if (NR) printf "%.2f ms median, %.2f ms worst of %d", a[int((NR+1)/2)], a[NR], NR; else print "none"}')
   # The Play page is showing; "Play game" starts the stand-in game.
   xdotool mousemove $((X + 295)) $((Y + 431)) click 1
-  sleep 1
+  # The stand-in writes its report once it runs; a loaded machine takes longer.
+  for _ in $(seq 50); do [ -f "$ws/standin-game-report.txt" ] && break; sleep 0.2; done
   [ -f "$ws/standin-game-report.txt" ] || echo "warning: the game did not start for $name"
   local playing; playing=$(cpu_percent "$pid" "$seconds")
   # Another window takes the focus, as the game's window does when it opens.
@@ -109,4 +110,6 @@ echo "(processor use in % of one core over ${seconds} s each; goals for the wait
   "game running at most 1%, behind another window at most 0.2%;"
 echo " with a pad, at most 0.5% focused and 0% unfocused, and at most 50 ms from a pad press to its frame)"
 INSIDE
-xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}" "${PAD_ONLY:-0}"
+# A desktop screen: at 800 px high or less the launcher takes its larger
+# text and another layout.
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash "$work/measure.sh" "$work" "${CPU_SECONDS:-10}" "${CLICKS:-20}" "${PAD_ONLY:-0}"

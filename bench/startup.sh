@@ -71,4 +71,6 @@ row ready "$rt" "$rp"
 awk -v rt="$rt" -v tt="$tt" -v ht="$ht" 'BEGIN { printf "the 64 MiB hash adds %.1f ms to the first frame of the same page (%.1f ms alone)\n", (rt - tt) / 1000, ht / 1000 }'
 awk -v rt="$rt" -v mt="$mt" -v ht="$ht" 'BEGIN { m = mt > ht ? mt : ht; printf "launcher first frame / larger of minimal window and hash: %.2f (goal: at most 1.10; the sum would be %.2f)\n", rt / m, (mt + ht) / m }'
 INSIDE
-xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$work/measure.sh" "$runs" "$work/ws" "$work/ready" "$work/tiny" "$work"
+# A desktop screen: at 800 px high or less the launcher takes its larger
+# text and another layout.
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash "$work/measure.sh" "$runs" "$work/ws" "$work/ready" "$work/tiny" "$work"
