@@ -43,7 +43,16 @@ TEST(TextWrap, BreaksWhereAReaderExpects) {
         {"/home/player/disc/image.bin", 14, {"/home/player/", "disc/image.bin"}},
         {"supercalifragilistic", 8, {"supercal", "ifragili", "stic"}},
         {"abc", 0, {"a", "b", "c"}},
-        {"/ディスク/イメージ.bin", 6, {"/ディスク/", "イメージ.b", "in"}},
+        {"/ディスク/イメージ.bin", 6, {"/ディスク/", "イメー", "ジ.bin"}},
+        // Japanese has no spaces: a line ends between any two wide
+        // characters, never before a closing mark or small kana, nor after
+        // an opening one.
+        {"公開されているDuskmere (USA)のコードです。", 10, {"公開されている", "Duskmere", "(USA)のコードで", "す。"}},
+        {"設定を保存しました。", 4, {"設定を保", "存しまし", "た。"}},
+        {"「ディスク」を選ぶ", 5, {"「ディス", "ク」を選ぶ"}},
+        // Where no line may end, the character that no longer fits starts
+        // the next one all the same.
+        {"ちょっと待って", 2, {"ちょ", "っと", "待っ", "て"}},
         {"Здравствуй мир", 11, {"Здравствуй", "мир"}},
     };
     for (Case const& c : cases) EXPECT_EQ(wrap(c.text, c.width), c.lines) << '"' << c.text << "\" in " << c.width;
