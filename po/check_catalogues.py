@@ -16,33 +16,17 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pseudo import DIRECTIVE, unquote  # noqa: E402
+from po_file import DIRECTIVE, read_entries  # noqa: E402
 
 
 def entries(path):
     """(context, msgid) -> (msgid_plural or None, [msgstr...], fuzzy)"""
-    found, entry, flags, key = {}, {}, set(), None
-
-    def flush():
-        if "msgid" in entry and entry["msgid"] != "":
+    found = {}
+    for entry in read_entries(path):
+        if entry.get("msgid", "") != "":
             strings = [v for k, v in sorted(entry.items()) if k.startswith("msgstr")]
-            found[(entry.get("msgctxt"), entry["msgid"])] = (entry.get("msgid_plural"), strings, "fuzzy" in flags)
-
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().splitlines() + [""]
-    for line in lines:
-        if not line.strip():
-            flush()
-            entry, flags, key = {}, set(), None
-        elif line.startswith("#,"):
-            flags.update(flag.strip() for flag in line[2:].split(","))
-        elif line.startswith("#"):
-            continue
-        elif line.startswith('"'):
-            entry[key] += unquote(line)
-        else:
-            key = line.split(" ", 1)[0]
-            entry[key] = unquote(line)
+            found[(entry.get("msgctxt"), entry["msgid"])] = (entry.get("msgid_plural"), strings,
+                                                            "fuzzy" in entry["flags"])
     return found
 
 

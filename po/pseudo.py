@@ -11,37 +11,14 @@ stay as they are, so the catalogue passes msgfmt --check.
 """
 import math
 import os
-import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from po_file import DIRECTIVE, quote, read_entries  # noqa: E402
 
 ACCENTED = dict(zip(
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ",
     "àƀçđéƒĝĥîĵķĺɱñöþǫŕšţûṽŵẋýžÀƁÇĐÉƑĜĤÎĴĶĹṀÑÖÞǪŔŠŢÛṼŴẊÝŽ"))
-DIRECTIVE = re.compile(r"%(\d+\$)?[-+ #0']*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|L|z|j|t)?[diouxXeEfFgGaAcspn%]")
-ESCAPES = {"n": "\n", "t": "\t", '"': '"', "\\": "\\", "r": "\r", "a": "\a"}
-
-
-def unquote(line):
-    body, out, i = line[line.index('"') + 1:line.rindex('"')], "", 0
-    while i < len(body):
-        if body[i] == "\\":
-            out += ESCAPES.get(body[i + 1], body[i + 1])
-            i += 2
-        else:
-            out += body[i]
-            i += 1
-    return out
-
-
-def quote(text):
-    text = text.replace("\\", "\\\\").replace('"', '\\"').replace("\t", "\\t")
-    lines = text.split("\n")
-    if len(lines) == 1:
-        return '"%s"' % lines[0]
-    parts = [line + "\\n" for line in lines[:-1]] + ([lines[-1]] if lines[-1] else [])
-    return '""\n' + "\n".join('"%s"' % p for p in parts)
-
-
 def pseudo(text):
     if not text:
         return text
@@ -68,27 +45,9 @@ def pseudo(text):
     return "[" + core + ("·" * extra) + "]" + "\n" * trailing + hidden
 
 
-def entries(lines):
-    entry, key = {}, None
-    for line in lines + [""]:
-        line = line.rstrip("\n")
-        if not line.strip():
-            if entry:
-                yield entry
-            entry, key = {}, None
-        elif line.startswith("#"):
-            continue
-        elif line.startswith('"'):
-            entry[key] += unquote(line)
-        else:
-            key = line.split(" ", 1)[0]
-            entry[key] = unquote(line)
-
-
 def main():
     template, output = sys.argv[1], sys.argv[2]
-    with open(template, encoding="utf-8") as f:
-        found = list(entries(f.readlines()))
+    found = read_entries(template)
     out = ['msgid ""', 'msgstr ""', '"Project-Id-Version: duskmere-launcher\\n"',
            '"PO-Revision-Date: 2026-01-01 00:00+0000\\n"', '"Last-Translator: pseudo.py\\n"',
            '"Language-Team: none\\n"', '"Language: qps\\n"', '"MIME-Version: 1.0\\n"',
