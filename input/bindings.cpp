@@ -155,8 +155,7 @@ void saveBindings(std::filesystem::path const& workspace, Bindings const& bindin
 
 Bindings merge(Bindings const& base, Bindings const& mine, Bindings const& theirs) {
     Bindings result = theirs;
-    for (std::size_t slot = 0; slot < result.buttons.size(); ++slot)
-        if (mine.buttons[slot] != base.buttons[slot]) result.buttons[slot] = mine.buttons[slot];
+    binding_detail::keepChanged(result.buttons, base.buttons, mine.buttons);
     return result;
 }
 

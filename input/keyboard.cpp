@@ -226,10 +226,8 @@ void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboa
 
 Keyboard merge(Keyboard const& base, Keyboard const& mine, Keyboard const& theirs) {
     Keyboard result = theirs;
-    for (std::size_t action = 0; action < actionCount; ++action)
-        if (!(mine.keys[action] == base.keys[action])) result.keys[action] = mine.keys[action];
-    for (std::size_t button = 0; button < result.mouse.size(); ++button)
-        if (mine.mouse[button] != base.mouse[button]) result.mouse[button] = mine.mouse[button];
+    binding_detail::keepChanged(result.keys, base.keys, mine.keys);
+    binding_detail::keepChanged(result.mouse, base.mouse, mine.mouse);
     return result;
 }
 

@@ -47,4 +47,13 @@ void removeTemporary(std::filesystem::path const& path);
 // is the only copy of that save.
 void removeInterruptedWrite(std::filesystem::path const& path);
 
+// A three-way merge of two arrays of slots: each slot the player changed
+// from `base` in this launcher takes `mine`, every other one keeps what
+// `result` (the file as it is now) holds.
+template <typename Slots>
+void keepChanged(Slots& result, Slots const& base, Slots const& mine) {
+    for (std::size_t slot = 0; slot < result.size(); ++slot)
+        if (!(mine[slot] == base[slot])) result[slot] = mine[slot];
+}
+
 } // namespace launcher::binding_detail
