@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,21 @@ protected:
             ASSERT_STRNE(_("Save settings"), "Save settings") << "no catalogue for " << language();
         }
     }
+    // Every page at every setting, shown for three frames with the pad's
+    // state set; `check` looks at it.
+    void eachPage(bool tall, std::function<void(LauncherFixture&, Setting const&, int)> const& check) {
+        for (Setting const& s : settings(tall)) {
+            launcher::FallbackFonts fonts(search);
+            WithFallbackFonts f(s.screen, s.readable, fonts);
+            for (int page = 0; page < int(launcher::pageLabels.size()); ++page) {
+                SCOPED_TRACE(describe(language(), s, page));
+                f.app.state.page = page;
+                f.app.context.padInput = s.pad;
+                f.ui.frame(3);
+                check(f, s, page);
+            }
+        }
+    }
     // One search for all fixtures: reading fontconfig's caches is the slow part.
     std::shared_ptr<launcher::FontSearch> const search = launcher::searchFonts();
 };
@@ -111,56 +127,40 @@ protected:
 } // namespace
 
 TEST_F(LanguageFit, NoLabelIsCutWithEverySectionOpen) {
-    for (Setting const& s : settings(true)) {
-        launcher::FallbackFonts fonts(search);
-        WithFallbackFonts f(s.screen, s.readable, fonts);
-        for (int page = 0; page < int(launcher::pageLabels.size()); ++page) {
-            SCOPED_TRACE(describe(language(), s, page));
-            f.app.state.page = page;
-            f.app.context.padInput = s.pad;
-            f.ui.frame(3);
-            // Each click opens one section and may reveal more.
-            for (int opened = 0; opened < 20; ++opened) {
-                uitest::Item const* closed = nullptr;
-                for (uitest::Item const& item : f.ui.items())
-                    if ((item.status & ImGuiItemStatusFlags_Openable) && !(item.status & ImGuiItemStatusFlags_Opened))
-                        closed = &item;
-                if (closed == nullptr) break;
-                f.ui.clickAt(closed->centre());
-                f.ui.frame(2);
-            }
-            f.app.context.padInput = s.pad;
-            EXPECT_EQ(cutLabels(f), "");
+    eachPage(true, [](LauncherFixture& f, Setting const& s, int) {
+        // Each click opens one section and may reveal more.
+        for (int opened = 0; opened < 20; ++opened) {
+            uitest::Item const* closed = nullptr;
+            for (uitest::Item const& item : f.ui.items())
+                if ((item.status & ImGuiItemStatusFlags_Openable) && !(item.status & ImGuiItemStatusFlags_Opened))
+                    closed = &item;
+            if (closed == nullptr) break;
+            f.ui.clickAt(closed->centre());
+            f.ui.frame(2);
         }
-    }
+        f.app.context.padInput = s.pad;
+        EXPECT_EQ(cutLabels(f), "");
+    });
 }
 
 TEST_F(LanguageFit, MainButtonsShowWithoutScrolling) {
-    for (Setting const& s : settings(false)) {
-        launcher::FallbackFonts fonts(search);
-        WithFallbackFonts f(s.screen, s.readable, fonts);
-        for (int page = 0; page < int(launcher::pageLabels.size()); ++page) {
-            SCOPED_TRACE(describe(language(), s, page));
-            f.app.state.page = page;
-            f.app.context.padInput = s.pad;
-            f.ui.frame(3);
-            f.app.context.padInput = s.pad;
-            char const* main = page == 0 ? _("Play game") : page == launcher::setupPage ? _("Install game") : nullptr;
-            // The main buttons have a size of their own: their text must
-            // still fit inside the frame's padding.
-            float needed = 0;
-            f.inFrame = [&] {
-                if (main != nullptr) needed = ImGui::CalcTextSize(main).x + ImGui::GetStyle().FramePadding.x * 2;
-            };
-            f.ui.frame();
-            f.inFrame = nullptr;
-            EXPECT_TRUE(f.aboveTheFold(_("Save settings")));
-            if (main != nullptr) {
-                EXPECT_TRUE(f.aboveTheFold(main));
-                EXPECT_GE(f.ui.item(main).rect.GetWidth() + 0.5f, needed) << "\"" << main << "\" is cut";
-            }
+    eachPage(false, [](LauncherFixture& f, Setting const& s, int page) {
+        f.app.context.padInput = s.pad;
+        char const* main = page == 0 ? _("Play game") : page == launcher::setupPage ? _("Install game") : nullptr;
+        // The main buttons have a size of their own: their text must
+        // still fit inside the frame's padding.
+        float needed = 0;
+        f.inFrame = [&] {
+            if (main != nullptr) needed = ImGui::CalcTextSize(main).x + ImGui::GetStyle().FramePadding.x * 2;
+        };
+        f.ui.frame();
+        f.inFrame = nullptr;
+        EXPECT_TRUE(f.aboveTheFold(_("Save settings")));
+        if (main != nullptr) {
+            EXPECT_TRUE(f.aboveTheFold(main));
+            EXPECT_GE(f.ui.item(main).rect.GetWidth() + 0.5f, needed) << "\"" << main << "\" is cut";
         }
-    }
+    });
 }
 
 int main(int argc, char** argv) {
