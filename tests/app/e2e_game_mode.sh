@@ -31,7 +31,10 @@ start SteamGamepadUI=1
 wait_geometry "0,0 1280x800" "game mode starts fullscreen"
 WX=0 WY=0
 
-icon=$(xprop -id "$wid" _NET_WM_ICON | head -n 1)
+# The whole output is read first: a head that stops reading early would end
+# xprop with SIGPIPE, which pipefail turns into a failure at random.
+icon=$(xprop -id "$wid" _NET_WM_ICON)
+icon=${icon%%$'\n'*}
 grep -q "Icon (64 x 64)" <<<"$icon" || fail "no 64 x 64 icon on the window: $icon"
 echo "window icon: $icon"
 
