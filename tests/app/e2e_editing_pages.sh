@@ -37,7 +37,7 @@ sleep 0.3
 scroll_to "Controller bindings"
 click_text CONTENT "Controller bindings" # the header opens the table
 scroll_to "Cross"
-at=$(locate CONTENT "Cross") || fail "the Cross label went away"
+at=$(wait_locate CONTENT "Cross") || fail "the Cross label went away"
 read -r cx cy <<<"$at"
 xdotool mousemove $((cx + 152)) $((cy + 38)) click 1 # the combo under the label
 sleep 0.3
@@ -49,7 +49,7 @@ wait_text CONTENT "Back" 10 2-controller-button
 echo "== Audio: drag the volume to its left end"
 click_text NAV "Audio"
 # The slider shows its value in its middle; pressing there grabs it.
-at=$(locate CONTENT "100%") || fail "no volume slider at 100%"
+at=$(wait_locate CONTENT "100%") || fail "no volume slider at 100%"
 read -r vx vy <<<"$at"
 xdotool mousemove "$vx" "$vy" mousedown 1
 sleep 0.2
@@ -61,7 +61,7 @@ read_text CONTENT "$art/3-audio.png" | grep -q "100%" && fail "the volume did no
 
 echo "== Graphics: choose a quality preset"
 click_text NAV "Graphics"
-at=$(locate CONTENT "Quality preset") || fail "no Quality preset combo"
+at=$(wait_locate CONTENT "Quality preset") || fail "no Quality preset combo"
 read -r qx qy <<<"$at"
 xdotool mousemove $((qx - 178)) "$qy" click 1
 sleep 0.3

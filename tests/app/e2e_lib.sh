@@ -131,9 +131,21 @@ locate() { # REGION PHRASE
   python3 "$here/screen_text.py" find "$work/find.png" $(region "$1") "$2"
 }
 
+# Like locate, but keeps looking until the phrase shows or SECONDS pass: a
+# popup or page that a click opened may take a while to draw on a loaded
+# machine, and a single look then failed at random.
+wait_locate() { # REGION PHRASE [SECONDS]
+  local deadline=$((SECONDS + ${3:-20}))
+  while :; do
+    locate "$1" "$2" && return 0
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
 click_text() { # REGION PHRASE [DX DY]
   local at
-  at=$(locate "$1" "$2") || fail "no \"$2\" in $1"
+  at=$(wait_locate "$1" "$2") || fail "no \"$2\" in $1"
   set -- $at "${3:-0}" "${4:-0}"
   xdotool mousemove $(($1 + $3)) $(($2 + $4)) click 1
   sleep 0.3
