@@ -324,7 +324,7 @@ TEST(LauncherFrame, UnsavedChangesDialogButtons) {
         FrameFixture f;
         f.closeWithUnsavedChanges();
         f.ui.click("Save and close");
-        EXPECT_TRUE(f.app.closeAfterSave);
+        EXPECT_EQ(f.app.flow.state(), launcher::CloseFlow::State::saving);
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (f.app.keepRunning() && std::chrono::steady_clock::now() < deadline) f.ui.frame();
         EXPECT_FALSE(f.app.keepRunning());
@@ -342,7 +342,7 @@ TEST(LauncherFrame, UnsavedChangesDialogButtons) {
         EXPECT_TRUE(f.app.keepRunning());
         EXPECT_TRUE(f.app.state.dirty);
         EXPECT_NE(f.app.state.notice, "Settings saved");
-        EXPECT_FALSE(f.app.closeAfterSave);
+        EXPECT_EQ(f.app.flow.state(), launcher::CloseFlow::State::idle);
     }
 }
 
@@ -592,7 +592,7 @@ TEST(LauncherFrame, AQuitDuringSetupCancelsItThenEnds) {
     EXPECT_FALSE(launcher::process_detail::groupAlive(group));
 }
 
-TEST(LauncherFrame, AQuitWhileTheGameRunsIsIgnored) {
+TEST(LauncherFrame, TheGameIsNeverStoppedByACloseOrAQuit) {
     FrameFixture f;
     {
         std::lock_guard lock(f.runner.mutex);
@@ -600,10 +600,14 @@ TEST(LauncherFrame, AQuitWhileTheGameRunsIsIgnored) {
         f.runner.finished = false;
         f.runner.currentAction = "play";
     }
-    f.events.push_back(quitEvent());
     f.events.push_back(closeEvent());
     f.ui.frame(2);
-    EXPECT_TRUE(f.app.keepRunning());
+    EXPECT_TRUE(f.app.keepRunning()) << "the close button waits for the game";
+    EXPECT_FALSE(f.ui.shows(launcher::cancelSetupTitle));
+    // A signal ends the launcher and leaves the game running in its own group.
+    f.events.push_back(quitEvent());
+    f.ui.frame();
+    EXPECT_FALSE(f.app.keepRunning());
     EXPECT_FALSE(f.ui.shows(launcher::cancelSetupTitle));
     EXPECT_FALSE(f.runner.cancel()) << "a game is never stopped by the launcher";
     std::lock_guard lock(f.runner.mutex);
@@ -820,16 +824,17 @@ TEST(LauncherFrame, CancelAnswersTheSignalsQuestion) {
     f.app.state.dirty = true;
     f.events.push_back(quitEvent());
     f.ui.frame(2);
+    EXPECT_TRUE(launcher::recoveryWaiting(f.scratch.path)) << "kept at the signal, before any answer";
     f.ui.click("Cancel");
     f.ui.frame(2);
     EXPECT_FALSE(f.ui.shows("Save your settings before closing?"));
     EXPECT_EQ(f.app.msUntilProgressPoll(SDL_GetTicks()), -1) << "no deadline is left running";
+    EXPECT_FALSE(launcher::recoveryWaiting(f.scratch.path)) << "the player answered";
     // A later signal asks again rather than counting as the second.
     f.events.push_back(quitEvent());
     f.ui.frame(2);
     EXPECT_TRUE(f.app.keepRunning());
     EXPECT_TRUE(f.ui.shows("Save your settings before closing?"));
-    EXPECT_FALSE(launcher::recoveryWaiting(f.scratch.path));
 }
 
 TEST(LauncherFrame, ASignalWithNothingUnsavedEndsAtOnce) {
@@ -843,7 +848,7 @@ TEST(LauncherFrame, ASignalWithNothingUnsavedEndsAtOnce) {
 TEST(LauncherFrame, ARecoveryIsNotOfferedWithThePreferencesLocked) {
     FrameFixture f;
     launcher::Stores stores;
-    ASSERT_EQ(launcher::keepForRecovery(f.scratch.path, stores), "");
+    ASSERT_EQ(launcher::keepForRecovery(f.scratch.path, stores, stores), "");
     f.app.state.preferencesLoaded = false;
     f.app.offerRecovery();
     f.ui.frame(2);
