@@ -88,9 +88,9 @@ private:
 
     State current = State::idle;
     Question asked = Question::none;
-    int signals = 0;             // since the player last answered
-    std::uint64_t signalAt = 0;  // when the first of them came
-    bool kept = false;           // a recovery written by this flow waits on disk
+    int signals = 0;            // since the player last answered
+    std::uint64_t signalAt = 0; // when the first of them came
+    bool kept = false;          // a recovery written by this flow waits on disk
     bool closeAfterCommit = false;
 };
 

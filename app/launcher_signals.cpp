@@ -156,7 +156,10 @@ void Launcher::drawRestoreQuestion() {
     if (!ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
     ImGui::TextUnformatted(_("The launcher was ended with unsaved changes. Bring them back?"));
     // What the player most likely wants is one press away, by key or pad.
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    if (ImGui::IsWindowAppearing()) {
+        ImGui::SetKeyboardFocusHere();
+        ImGui::SetNavCursorVisible(true);
+    }
     bool const restore = ImGui::Button(_("Restore them"));
     ImGui::SameLine();
     bool const discard = ImGui::Button(_("Discard them"));

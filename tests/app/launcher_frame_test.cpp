@@ -855,3 +855,72 @@ TEST(LauncherFrame, ARecoveryIsNotOfferedWithThePreferencesLocked) {
     EXPECT_FALSE(f.ui.shows("Bring them back?"));
     EXPECT_TRUE(launcher::recoveryWaiting(f.scratch.path)) << "kept for a start that can take it";
 }
+
+namespace {
+
+SDL_Event keyDown(SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.scancode = scancode;
+    event.key.down = true;
+    return event;
+}
+
+} // namespace
+
+// A key capture waits on the Controls page when a question opens over it:
+// the keys are the question's, never bound behind it.
+TEST(LauncherFrame, AQuestionOverAKeyCaptureTakesTheKeys) {
+    FrameFixture f;
+    f.app.state.page = 3;
+    f.ui.frame();
+    launcher::Keyboard const before = f.app.stores.keyboard;
+    f.app.capture.click(0, 0);
+    ASSERT_TRUE(f.app.capture.armed());
+    f.app.state.dirty = true;
+    // The key comes in the same batch as the close: the question is not drawn yet.
+    f.events.push_back(closeEvent());
+    f.events.push_back(keyDown(SDL_SCANCODE_I));
+    f.ui.frame(2);
+    EXPECT_TRUE(f.ui.shows("Save your settings before closing?"));
+    EXPECT_FALSE(f.app.capture.armed());
+    f.events.push_back(keyDown(SDL_SCANCODE_J));
+    f.ui.frame();
+    EXPECT_EQ(f.app.stores.keyboard, before) << f.app.capture.controlsNotice;
+    EXPECT_TRUE(f.app.keepRunning());
+
+    f.ui.click("Cancel");
+    f.ui.frame();
+    f.app.capture.click(0, 0);
+    f.events.push_back(keyDown(SDL_SCANCODE_I));
+    f.ui.frame();
+    EXPECT_NE(f.app.stores.keyboard, before) << "with the question gone, keys are bound again";
+}
+
+TEST(LauncherFrame, TheRestoreQuestionOpensOnRestoreThemAndBLeavesItForLater) {
+    for (bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "Enter restores" : "B decides later");
+        FrameFixture f;
+        launcher::Stores mine = f.app.stores;
+        mine.settings.volume = 17;
+        ASSERT_EQ(launcher::keepForRecovery(f.scratch.path, f.app.stores, mine), "");
+        f.app.offerRecovery();
+        f.ui.frame(3);
+        ASSERT_TRUE(f.ui.shows("Bring them back?"));
+        EXPECT_EQ(GImGui->NavId, f.ui.item("Restore them").id) << "the focus starts on Restore them";
+        if (restore) {
+            f.ui.press(ImGuiKey_Enter);
+            f.ui.frame();
+            EXPECT_EQ(f.app.stores.settings.volume, 17);
+            EXPECT_TRUE(f.app.state.dirty);
+            EXPECT_NE(f.app.state.notice.find("volume"), std::string::npos) << f.app.state.notice;
+            EXPECT_FALSE(launcher::recoveryWaiting(f.scratch.path));
+        } else {
+            f.ui.pad(ImGuiKey_GamepadFaceRight);
+            f.ui.frame();
+            EXPECT_FALSE(f.ui.shows("Bring them back?"));
+            EXPECT_NE(f.app.stores.settings.volume, 17);
+            EXPECT_TRUE(launcher::recoveryWaiting(f.scratch.path)) << "kept for the next start";
+        }
+    }
+}
