@@ -58,10 +58,9 @@ bool Launcher::handleEvent(SDL_Event const& event) {
         return false;
     }
     followPadInHand(event, context.pad);
-    // A key pressed while a question is open answers the question; binding
-    // it behind the dialog would change the keys unseen.
-    if (event.type == SDL_EVENT_KEY_DOWN && capture.armed() && modalOwnsKeys()) capture.cancel();
-    if (event.type == SDL_EVENT_KEY_DOWN && capture.armed()) {
+    // A key pressed while a question is open is the question's; binding it
+    // behind the dialog would change the keys unseen. The capture waits on.
+    if (event.type == SDL_EVENT_KEY_DOWN && capture.armed() && !modalOwnsKeys()) {
         bool changed = false;
         capture.keyDown(
             stores.keyboard,
@@ -315,7 +314,6 @@ void Launcher::draw() {
     beginContent(frameContext, contentInert, state.page != pageShown);
     pageShown = state.page;
     if (state.page != 3) capture.otherPageShown();
-    if (modalOwnsKeys()) capture.cancel();
     drawPage();
     endContent(contentInert);
     if (std::exchange(commitBeforeClose, false)) {

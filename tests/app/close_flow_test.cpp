@@ -52,8 +52,11 @@ struct Told {
 
 std::string describe(Told const& t) {
     std::string s;
-    for (auto [on, name] : {std::pair{t.save, "save "}, {t.cancelSetup, "cancel-setup "}, {t.keep, "keep "},
-                            {t.drop, "drop "}, {t.commit, "commit "}})
+    for (auto [on, name] : {std::pair{t.save, "save "},
+                            {t.cancelSetup, "cancel-setup "},
+                            {t.keep, "keep "},
+                            {t.drop, "drop "},
+                            {t.commit, "commit "}})
         if (on) s += name;
     return s.empty() ? "nothing" : s;
 }
@@ -71,13 +74,27 @@ Told run(CloseFlow& flow, std::vector<Step> const& steps) {
     for (Step const& step : steps) {
         CloseFlow::Effects e;
         switch (step.kind) {
-        case Step::close: e = flow.closeButton(step.facts); break;
-        case Step::signal: e = flow.quitSignal(step.facts); break;
-        case Step::display: e = flow.displayLost(step.facts); break;
-        case Step::answer: e = flow.answer(step.given, step.facts); break;
-        case Step::committed: e = flow.committed(step.facts); break;
-        case Step::completed: e = flow.completion(step.ok, step.setup, step.facts); break;
-        case Step::settle: e = flow.settle(step.facts); break;
+        case Step::close:
+            e = flow.closeButton(step.facts);
+            break;
+        case Step::signal:
+            e = flow.quitSignal(step.facts);
+            break;
+        case Step::display:
+            e = flow.displayLost(step.facts);
+            break;
+        case Step::answer:
+            e = flow.answer(step.given, step.facts);
+            break;
+        case Step::committed:
+            e = flow.committed(step.facts);
+            break;
+        case Step::completed:
+            e = flow.completion(step.ok, step.setup, step.facts);
+            break;
+        case Step::settle:
+            e = flow.settle(step.facts);
+            break;
         }
         // As the launcher does: a kept recovery is reported back at once.
         if (e.keepRecovery) flow.recoveryWritten(true);
@@ -92,12 +109,18 @@ Told run(CloseFlow& flow, std::vector<Step> const& steps) {
 
 char const* name(State s) {
     switch (s) {
-    case State::idle: return "idle";
-    case State::asking: return "asking";
-    case State::saving: return "saving";
-    case State::cancellingSetup: return "cancellingSetup";
-    case State::keepingRecovery: return "keepingRecovery";
-    case State::ending: return "ending";
+    case State::idle:
+        return "idle";
+    case State::asking:
+        return "asking";
+    case State::saving:
+        return "saving";
+    case State::cancellingSetup:
+        return "cancellingSetup";
+    case State::keepingRecovery:
+        return "keepingRecovery";
+    case State::ending:
+        return "ending";
     }
     return "?";
 }
@@ -187,8 +210,7 @@ TEST(CloseFlow, EveryEndingPath) {
          State::idle,
          {.keep = true, .drop = true}},
         {"a save after a signal drops what it kept",
-         {signal(dirty(Running::save)), settle(dirty(Running::save)), completed(true, false, clean()),
-          settle(clean())},
+         {signal(dirty(Running::save)), settle(dirty(Running::save)), completed(true, false, clean()), settle(clean())},
          State::ending,
          {.keep = true, .drop = true}},
         {"an open file dialog holds a signal, but not past the deadline",
@@ -221,7 +243,9 @@ TEST(CloseFlow, EveryEndingPath) {
          {close(dirty()), display(dirty())},
          State::ending,
          {.keep = true}},
-        {"a lost display during setup cancels it", {display(clean(Running::setup))}, State::ending,
+        {"a lost display during setup cancels it",
+         {display(clean(Running::setup))},
+         State::ending,
          {.cancelSetup = true}},
     };
     for (Case const& c : cases) {

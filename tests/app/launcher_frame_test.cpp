@@ -883,7 +883,6 @@ TEST(LauncherFrame, AQuestionOverAKeyCaptureTakesTheKeys) {
     f.events.push_back(keyDown(SDL_SCANCODE_I));
     f.ui.frame(2);
     EXPECT_TRUE(f.ui.shows("Save your settings before closing?"));
-    EXPECT_FALSE(f.app.capture.armed());
     f.events.push_back(keyDown(SDL_SCANCODE_J));
     f.ui.frame();
     EXPECT_EQ(f.app.stores.keyboard, before) << f.app.capture.controlsNotice;
@@ -891,10 +890,10 @@ TEST(LauncherFrame, AQuestionOverAKeyCaptureTakesTheKeys) {
 
     f.ui.click("Cancel");
     f.ui.frame();
-    f.app.capture.click(0, 0);
+    EXPECT_TRUE(f.app.capture.armed()) << "the key button still waits";
     f.events.push_back(keyDown(SDL_SCANCODE_I));
     f.ui.frame();
-    EXPECT_NE(f.app.stores.keyboard, before) << "with the question gone, keys are bound again";
+    EXPECT_EQ(f.app.stores.keyboard.keys[0].primary, "I") << "with the question gone, keys are bound again";
 }
 
 TEST(LauncherFrame, TheRestoreQuestionOpensOnRestoreThemAndBLeavesItForLater) {

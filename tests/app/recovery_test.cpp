@@ -48,7 +48,7 @@ TEST(Recovery, OnlyWhatThePlayerChangedComesBackOverTheFilesAsTheyAreNow) {
     using Edit = std::function<void(launcher::Stores&)>;
     struct Case {
         char const* name;
-        Edit player;  // from the base, before the launcher was ended
+        Edit player;    // from the base, before the launcher was ended
         Edit meanwhile; // what another program wrote to the files since
         Edit expected;  // applied to the base: what the stores hold after the restore
         char const* named;
