@@ -111,7 +111,13 @@ CloseFlow::Facts Launcher::closeFacts() const {
 
 void Launcher::apply(CloseFlow::Effects const& effects) {
     if (effects.cancelSetup) runner.cancel();
-    if (effects.startSave) startAction("save", {});
+    // A save that cannot start (another launcher owns the workspace) is a
+    // failed one: "Save and close" must not wait for it for ever.
+    if (effects.startSave && !startAction("save", {})) {
+        CloseFlow::Facts facts = closeFacts();
+        facts.running = CloseFlow::Running::nothing;
+        apply(flow.completion(false, false, facts));
+    }
     if (effects.commitTyping) commitBeforeClose = true;
     if (effects.keepRecovery) {
         std::string const failed = keepForRecovery(workspace, base, stores);
@@ -193,10 +199,10 @@ void Launcher::importChosenCheatFile() {
     }
 }
 
-void Launcher::startAction(std::string const& action, std::vector<std::string> arguments) {
+bool Launcher::startAction(std::string const& action, std::vector<std::string> arguments) {
     // Starting over a running action would wait for it on this thread and
     // lose its result; the controls are disabled then, this is the backstop.
-    if (runner.isBusy() || otherLauncher) return;
+    if (runner.isBusy() || otherLauncher) return false;
     if (action == "setup") {
         progress.restart();
         if (ImGui::GetCurrentContext() != nullptr) setupStartedAt = ImGui::GetTime();
@@ -205,6 +211,7 @@ void Launcher::startAction(std::string const& action, std::vector<std::string> a
     runner.start(action, stores.settings, stores.bindings, stores.keyboard, stores.cheats, std::move(arguments), &base);
     // A quick action may end before any frame sees it busy.
     actionUnderway = true;
+    return true;
 }
 
 std::string Launcher::busyLabel() const {

@@ -58,7 +58,8 @@ public:
     bool keepRunning() const { return !flow.ending(); }
 
     // The only way to start an action; nothing starts while one runs.
-    void startAction(std::string const& action, std::vector<std::string> arguments);
+    // False when it did not start.
+    bool startAction(std::string const& action, std::vector<std::string> arguments);
 
     // The busy snapshot of this frame.
     bool busy() const { return snapshotBusy; }

@@ -32,7 +32,8 @@ void waitIfHeld(char const* path) {
     --blocked;
 }
 
-template <typename Function> Function real(char const* name) {
+template <typename Function>
+Function real(char const* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
