@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 
 namespace launcher {
@@ -128,21 +129,51 @@ float emShare(FT_Face face) {
 class FontSearch {
 public:
     FcConfig* config = nullptr;
+    // Every character some installed font has. A sort for a character no
+    // font has walks every font and finds nothing, a few milliseconds each:
+    // a cheat file of private-use characters stalled the frame for seconds.
+    // Built once, beside the window, it answers those at once.
+    FcCharSet* anyFont = nullptr;
+    std::size_t sorts = 0;
     ~FontSearch() {
+        if (anyFont != nullptr) FcCharSetDestroy(anyFont);
         if (config != nullptr) FcConfigDestroy(config);
     }
 };
+
+namespace {
+
+FcCharSet* everyFontsCharacters(FcConfig* config) {
+    FcCharSet* all = FcCharSetCreate();
+    if (all == nullptr) return nullptr;
+    for (FcSetName const which : {FcSetSystem, FcSetApplication}) {
+        FcFontSet* set = FcConfigGetFonts(config, which);
+        if (set == nullptr) continue;
+        for (int i = 0; i < set->nfont; ++i) {
+            FcCharSet* has = nullptr;
+            if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch)
+                FcCharSetMerge(all, has, nullptr);
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+std::size_t fontSorts(FontSearch const& search) { return search.sorts; }
 
 std::shared_ptr<FontSearch> searchFonts() {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) return nullptr;
     auto search = std::make_shared<FontSearch>();
     search->config = config;
+    search->anyFont = everyFontsCharacters(config);
     return search;
 }
 
 FontFile fontFor(FontSearch& search, char32_t c) {
     FontFile found;
+    if (search.anyFont != nullptr && !FcCharSetHasChar(search.anyFont, c)) return found;
     bool const emoji = font_detail::emoji(c);
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return found;
@@ -161,6 +192,7 @@ FontFile fontFor(FontSearch& search, char32_t c) {
     // The whole sorted list, not the best match alone: the best match for a
     // character only a bold or serif face has is that face, and it is the
     // next regular sans-serif one that is wanted.
+    ++search.sorts;
     if (FcFontSet* set = FcFontSort(search.config, pattern, FcFalse, nullptr, &result)) {
         for (int i = 0; i < set->nfont && found.path.empty(); ++i) {
             FcPattern* font = set->fonts[i];
@@ -195,6 +227,7 @@ FontFile fontFor(FontSearch& search, char32_t c) {
 class FontSearch {};
 std::shared_ptr<FontSearch> searchFonts() { return nullptr; }
 FontFile fontFor(FontSearch&, char32_t) { return {}; }
+std::size_t fontSorts(FontSearch const&) { return 0; }
 
 #endif
 

@@ -38,6 +38,8 @@ std::shared_ptr<FontSearch> searchFonts(); // null without fontconfig
 // The regular, upright sans-serif face that draws `c`, or an empty path. A
 // colour face is chosen only for emoji.
 FontFile fontFor(FontSearch& search, char32_t c);
+// How many times fontconfig was asked to sort its fonts for a character.
+std::size_t fontSorts(FontSearch const& search);
 
 // The fallback source of one atlas. Destroy it after the ImGui context: the
 // atlas reads the mapped files and calls back into it until then.

@@ -4,6 +4,7 @@
 #include "game_mode.hpp"
 #include "input/controls_page.hpp"
 #include "play_page.hpp"
+#include "recovery.hpp"
 #include "settings/audio_page.hpp"
 #include "settings/graphics_page.hpp"
 #include "setup_page.hpp"
@@ -14,7 +15,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <SDL3/SDL_log.h>
+#include <SDL3/SDL_timer.h>
+
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace launcher {
@@ -36,11 +41,7 @@ void Launcher::adopt(StartupState const& startup) {
     base = stores;
 }
 
-void Launcher::beginFrame() {
-    running = true;
-    closeRequested = false;
-    askCancelSetup = false;
-}
+void Launcher::beginFrame() {}
 
 bool Launcher::handleEvent(SDL_Event const& event) {
     if (wakeEventType != 0 && event.type == wakeEventType) {
@@ -48,14 +49,18 @@ bool Launcher::handleEvent(SDL_Event const& event) {
         return false;
     }
     if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
-        if (event.type == SDL_EVENT_QUIT)
-            quitSignal();
+        if (event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
+            closeRequest();
+        else if (displayGone && displayGone())
+            displayLost();
         else
-            closeRequest(false);
+            quitSignal();
         return false;
     }
     followPadInHand(event, context.pad);
-    if (event.type == SDL_EVENT_KEY_DOWN && capture.armed()) {
+    // A key pressed while a question is open is the question's; binding it
+    // behind the dialog would change the keys unseen. The capture waits on.
+    if (event.type == SDL_EVENT_KEY_DOWN && capture.armed() && !modalOwnsKeys()) {
         bool changed = false;
         capture.keyDown(
             stores.keyboard,
@@ -76,36 +81,50 @@ void Launcher::markChanged(bool changed) {
     if (runner.isBusy()) changedDuringAction = true;
 }
 
-void Launcher::closeRequest(bool quit) {
+void Launcher::closeRequest() {
+    // The launcher's own browser holds nothing; it goes as a cancel.
     cancelFileBrowser(form, state.notice);
-    // A dialog still owes its answer to a slot that must outlive it.
-    if (form.openDialogs > 0) return;
-    if (runner.isBusy()) {
-        // A game or a save is never cut off; a setup may be, as the player
-        // can run it again.
-        if (runner.action() != "setup") return;
-        if (quit || runner.cancelling()) {
-            runner.cancel();
-            closeAfterCancel = true;
-        } else {
-            askCancelSetup = true;
-        }
-        return;
-    }
-    // The field's text reaches its store only when its edit ends; end it
-    // first, as Enter would, so that the close rules see the typed value.
-    if (ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput) {
-        commitBeforeClose = true;
-        return;
-    }
-    closeIfSaved();
+    apply(flow.closeButton(closeFacts()));
 }
 
-void Launcher::closeIfSaved() {
-    if (state.dirty)
-        closeRequested = true;
-    else
-        running = false;
+bool Launcher::modalOwnsKeys() const {
+    if (flow.question() != CloseFlow::Question::none || askRestore || !strays.empty() || form.browser.isOpen())
+        return true;
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr;
+}
+
+CloseFlow::Facts Launcher::closeFacts() const {
+    CloseFlow::Facts facts;
+    if (runner.isBusy()) {
+        std::string const action = runner.action();
+        facts.running = action == "play"    ? CloseFlow::Running::play
+                        : action == "setup" ? CloseFlow::Running::setup
+                                            : CloseFlow::Running::save;
+        facts.setupCancelling = runner.cancelling();
+    }
+    facts.dirty = state.dirty;
+    facts.dialogOpen = form.openDialogs > 0;
+    facts.typing = ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput;
+    facts.nowMs = SDL_GetTicks();
+    return facts;
+}
+
+void Launcher::apply(CloseFlow::Effects const& effects) {
+    if (effects.cancelSetup) runner.cancel();
+    // A save that cannot start (another launcher owns the workspace) is a
+    // failed one: "Save and close" must not wait for it for ever.
+    if (effects.startSave && !startAction("save", {})) {
+        CloseFlow::Facts facts = closeFacts();
+        facts.running = CloseFlow::Running::nothing;
+        apply(flow.completion(false, false, facts));
+    }
+    if (effects.commitTyping) commitBeforeClose = true;
+    if (effects.keepRecovery) {
+        std::string const failed = keepForRecovery(workspace, base, stores);
+        if (!failed.empty()) SDL_Log("Cannot keep the unsaved changes: %s", failed.c_str());
+        flow.recoveryWritten(failed.empty());
+    }
+    if (effects.dropRecovery) dropRecovery(workspace);
 }
 
 void Launcher::beforeFrame() {
@@ -116,7 +135,7 @@ void Launcher::beforeFrame() {
     context.buildReady = state.buildReady;
     context.preferencesLoaded = state.preferencesLoaded;
 
-    settleQuitSignal();
+    apply(flow.settle(closeFacts()));
     // With a disc chosen, installing is what is left to do.
     if (form.apply(form.discResult, form.discPath, state.notice)) discChosen = true;
     form.apply(form.biosResult, form.biosPath, state.notice);
@@ -133,10 +152,7 @@ void Launcher::beforeFrame() {
 
 int Launcher::msUntilProgressPoll(std::uint64_t nowMs) const {
     // The unanswered question after a signal ends on time, however still the window.
-    if (asked && quitSignals > 0) {
-        std::uint64_t const due = askedAt + signalAnswerMs;
-        return due > nowMs ? static_cast<int>(due - nowMs) : 1;
-    }
+    if (int const deadline = flow.msUntilDeadline(nowMs); deadline >= 0) return deadline;
     if (!progressDue) return -1;
     std::uint64_t const due = progress.lastPoll + 301;
     return due > nowMs ? static_cast<int>(due - nowMs) : 1;
@@ -149,19 +165,16 @@ void Launcher::collectCompletion() {
     bool const setup = completion->actionName == "setup";
     // Written is saved, even when the game that followed failed.
     if ((ok || completion->saved) && !setup) state.dirty = changedDuringAction;
-    bool const closeNow = closeAfterSave && ok && !changedDuringAction;
     changedDuringAction = false;
     if (completion->buildReady) state.buildReady = *completion->buildReady;
     if (completion->files) adoptFiles(*completion->files);
     state.notice = completion->message;
     if (state.notice.empty()) state.notice = ok ? N_("Done") : N_("Action failed");
     if (!ok && setup) state.notice += "\nSetup details: " + workspace + "/launcher-actions.log";
-    if (closeNow) running = false;
-    closeAfterSave = false;
-    if (closeAfterCancel && setup) {
-        closeAfterCancel = false;
-        closeIfSaved();
-    }
+    CloseFlow::Facts facts = closeFacts();
+    // The worker may still read as busy for a moment after leaving its result.
+    facts.running = CloseFlow::Running::nothing;
+    apply(flow.completion(ok, setup, facts));
 }
 
 void Launcher::adoptFiles(Stores const& files) {
@@ -186,10 +199,10 @@ void Launcher::importChosenCheatFile() {
     }
 }
 
-void Launcher::startAction(std::string const& action, std::vector<std::string> arguments) {
+bool Launcher::startAction(std::string const& action, std::vector<std::string> arguments) {
     // Starting over a running action would wait for it on this thread and
     // lose its result; the controls are disabled then, this is the backstop.
-    if (runner.isBusy() || otherLauncher) return;
+    if (runner.isBusy() || otherLauncher) return false;
     if (action == "setup") {
         progress.restart();
         if (ImGui::GetCurrentContext() != nullptr) setupStartedAt = ImGui::GetTime();
@@ -198,6 +211,7 @@ void Launcher::startAction(std::string const& action, std::vector<std::string> a
     runner.start(action, stores.settings, stores.bindings, stores.keyboard, stores.cheats, std::move(arguments), &base);
     // A quick action may end before any frame sees it busy.
     actionUnderway = true;
+    return true;
 }
 
 std::string Launcher::busyLabel() const {
@@ -309,9 +323,10 @@ void Launcher::draw() {
     if (state.page != 3) capture.otherPageShown();
     drawPage();
     endContent(contentInert);
-    if (commitBeforeClose) {
-        commitBeforeClose = false;
-        if (!runner.isBusy()) closeIfSaved();
+    if (std::exchange(commitBeforeClose, false)) {
+        CloseFlow::Facts facts = closeFacts();
+        facts.typing = false;
+        apply(flow.committed(facts));
     }
     if (context.padInput)
         drawPadHints(context.pad, state.preferencesLoaded && state.buildReady && !contentInert, saveEnabled());
@@ -327,49 +342,46 @@ void Launcher::draw() {
 }
 
 void Launcher::drawCancelSetupQuestion() {
-    if (askCancelSetup) {
-        // The setup may have ended between the request and this frame.
-        if (snapshotBusy)
-            ImGui::OpenPopup(_(cancelSetupTitle));
-        else
-            closeRequest(false);
-    }
+    bool const asking = flow.question() == CloseFlow::Question::cancelSetup;
+    if (asking && !ImGui::IsPopupOpen(_(cancelSetupTitle))) ImGui::OpenPopup(_(cancelSetupTitle));
     if (!ImGui::BeginPopupModal(_(cancelSetupTitle), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    if (!snapshotBusy) {
+    if (!asking) {
         ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
         return;
     }
     ImGui::TextUnformatted(_("The setup is still running. You can run it again later."));
-    if (ImGui::Button(_("Cancel setup and close"))) {
-        runner.cancel();
-        closeAfterCancel = true;
+    std::optional<CloseFlow::Answer> answer;
+    if (ImGui::Button(_("Cancel setup and close"))) answer = CloseFlow::Answer::cancelSetupAndClose;
+    ImGui::SameLine();
+    if (ImGui::Button(_("Keep installing"))) answer = CloseFlow::Answer::keepInstalling;
+    if (answer) {
+        apply(flow.answer(*answer, closeFacts()));
         ImGui::CloseCurrentPopup();
     }
-    ImGui::SameLine();
-    if (ImGui::Button(_("Keep installing"))) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 
 void Launcher::drawUnsavedChanges() {
-    if (closeRequested) ImGui::OpenPopup(_(unsavedChangesTitle));
+    bool const asking = flow.question() == CloseFlow::Question::unsavedChanges;
+    if (asking && !ImGui::IsPopupOpen(_(unsavedChangesTitle))) ImGui::OpenPopup(_(unsavedChangesTitle));
     if (!ImGui::BeginPopupModal(_(unsavedChangesTitle), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    if (!asking) {
+        // Settled without the player: the deadline or a second signal.
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
     ImGui::TextUnformatted(_("Save your settings before closing?"));
-    if (ImGui::Button(_("Save and close"))) {
-        startAction("save", {});
-        closeAfterSave = true;
-        ImGui::CloseCurrentPopup();
-    }
+    std::optional<CloseFlow::Answer> answer;
+    if (ImGui::Button(_("Save and close"))) answer = CloseFlow::Answer::saveAndClose;
     ImGui::SameLine();
-    if (ImGui::Button(_("Discard"))) {
-        running = false;
-        ImGui::CloseCurrentPopup();
-    }
+    if (ImGui::Button(_("Discard"))) answer = CloseFlow::Answer::discard;
     ImGui::SameLine();
-    if (ImGui::Button(_("Cancel")) || ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false)) {
-        // An answer: the player stays, whatever signal asked.
-        quitSignals = 0;
-        asked = false;
+    if (ImGui::Button(_("Cancel")) || ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false))
+        answer = CloseFlow::Answer::stay;
+    if (answer) {
+        apply(flow.answer(*answer, closeFacts()));
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();

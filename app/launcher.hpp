@@ -6,6 +6,7 @@
 #include "actions/setup_marker.hpp"
 #include "actions/setup_progress.hpp"
 #include "artwork.hpp"
+#include "close_flow.hpp"
 #include "frame.hpp"
 #include "input/key_assignment.hpp"
 #include "startup.hpp"
@@ -32,7 +33,8 @@ public:
     Stores stores;
     SetupForm form;
     KeyCapture capture;
-    bool closeAfterSave = false;
+    // Every way the launcher ends: see close_flow.hpp.
+    CloseFlow flow;
     // The stores as this launcher loaded or last saved them: a save merges
     // the player's changes since then into what the files hold now.
     Stores base;
@@ -53,10 +55,11 @@ public:
     // Steps 5 to 10: everything between ImGui::NewFrame and ImGui::Render.
     void draw();
     // After the frame: false once the loop must end.
-    bool keepRunning() const { return running; }
+    bool keepRunning() const { return !flow.ending(); }
 
     // The only way to start an action; nothing starts while one runs.
-    void startAction(std::string const& action, std::vector<std::string> arguments);
+    // False when it did not start.
+    bool startAction(std::string const& action, std::vector<std::string> arguments);
 
     // The busy snapshot of this frame.
     bool busy() const { return snapshotBusy; }
@@ -79,7 +82,12 @@ public:
     void offerStrayStop();
     // How long the player has to answer "Unsaved changes" after a signal
     // before the launcher ends, keeping the changes for the next start.
-    static constexpr std::uint64_t signalAnswerMs = 10000;
+    static constexpr std::uint64_t signalAnswerMs = CloseFlow::signalAnswerMs;
+    // The display is gone (a logout): no question can be shown, so the
+    // unsaved changes are kept for the next start, at once, and the loop
+    // ends. Also called from Xlib's I/O error handler, which ends the
+    // process when it returns.
+    void displayLost();
     bool inert() const { return snapshotBusy || form.openDialogs > 0; }
 
     std::string const workspace;
@@ -91,22 +99,25 @@ public:
     bool focused = true;
     // The SDL event type by which the action runner wakes the frame loop.
     std::uint32_t wakeEventType = 0;
+    // Whether an SDL_EVENT_QUIT came from the display going away rather
+    // than from a signal; empty: always a signal.
+    std::function<bool()> displayGone;
     // Switches the window between fullscreen and the placed window (F11, the
     // pad's Back button); empty: no window to switch.
     std::function<void()> toggleFullscreen;
 
 private:
-    // quit: SDL_EVENT_QUIT (SIGTERM, SIGINT, the session ending), which
-    // cancels a setup without asking; otherwise the window's close button.
-    void closeRequest(bool quit);
-    // The close rules once nothing runs and no field is being edited.
-    void closeIfSaved();
+    // The window's close button.
+    void closeRequest();
     void drawCancelSetupQuestion();
-    // SIGTERM, SIGINT or SIGHUP: ask as a close does; end at once while the
-    // game runs (it runs on); a second signal or no answer keeps the unsaved
-    // changes for the next start and ends.
+    // SIGTERM, SIGINT or SIGHUP: the unsaved changes are kept aside at once,
+    // then asked about as a close does; the game runs on; a second signal or
+    // no answer ends with the changes kept for the next start.
     void quitSignal();
-    void settleQuitSignal();
+    CloseFlow::Facts closeFacts() const;
+    void apply(CloseFlow::Effects const& effects);
+    // A question or browser is open, or opens this frame: keys are its.
+    bool modalOwnsKeys() const;
     void drawRestoreQuestion();
     void drawStrayQuestion();
     void markChanged(bool changed);
@@ -124,10 +135,6 @@ private:
     CoverImage const& cover;
     SDL_Window* window;
 
-    bool running = true;
-    bool closeRequested = false;
-    bool askCancelSetup = false;    // the close button was pressed during a setup
-    bool closeAfterCancel = false;  // the setup is being cancelled for a close
     bool commitBeforeClose = false; // a field was being edited at a close request
     bool progressDue = false;       // the runner said the log grew; not read since
     double setupStartedAt = 0;      // user-interface clock
@@ -142,9 +149,6 @@ private:
     bool actionUnderway = false;             // started, or busy when the last frame was drawn
     bool changedDuringAction = false;        // an edit the running action's copy lacks
     Stores sent;                             // the copy the running action received
-    int quitSignals = 0;                     // since the last answer to "Unsaved changes"
-    bool asked = false;                      // a signal's question is open
-    std::uint64_t askedAt = 0;               // SDL ticks when it opened
     bool askRestore = false;                 // a recovery waits for the player's answer
     std::vector<setup_marker::Entry> strays; // an earlier launcher's setup, still running
 };
@@ -159,6 +163,15 @@ void quitSignalsToMainThread();
 
 inline constexpr char const* unsavedChangesTitle = N_("Unsaved changes");
 inline constexpr char const* cancelSetupTitle = N_("Cancel setup and close?");
+// Xlib's I/O error handler, for the X display SDL uses: it ends the process
+// when it returns, so `app` keeps its unsaved changes first. Call after the
+// window exists, and with nulls before `app` goes; does nothing on other
+// video drivers or without libX11.
+void keepChangesWhenXDisplayDies(Launcher* app, SDL_Window* window);
+// Whether the Wayland display SDL uses has failed (its SDL_EVENT_QUIT then
+// means the display is gone, not a signal).
+bool waylandDisplayFailed(SDL_Window* window);
+
 inline constexpr char const* strayQuestionTitle = "Setup still running";
 
 } // namespace launcher

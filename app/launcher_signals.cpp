@@ -3,14 +3,22 @@
 #include "launcher.hpp"
 #include "recovery.hpp"
 #include "ui/file_browser.hpp"
+#include "ui/gamepad.hpp"
+#include "ui/translate.hpp"
 
 #include <SDL3/SDL_log.h>
-#include <SDL3/SDL_timer.h>
+#include <SDL3/SDL_properties.h>
+#include <SDL3/SDL_video.h>
 #include <imgui.h>
 
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dlfcn.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -76,45 +84,65 @@ void Launcher::quitSignal() {
     // The launcher's own browser is a dialog that nobody answers once the
     // session ends; it holds nothing, so it goes at once.
     cancelFileBrowser(form, state.notice);
-    ++quitSignals;
-    if (!runner.isBusy()) return; // settled before the frame
-    std::string const action = runner.action();
-    // The game was saved for before it started and the pages are locked
-    // while it runs: nothing is lost by ending now, and the game, in its own
-    // process group, runs on.
-    if (action == "play" && runner.letGameRunOn()) {
-        running = false;
-        return;
-    }
-    // A setup may be cut off, as the player can run it again; a save ends
-    // within moments and the signal is settled after it.
-    if (action == "setup") {
-        runner.cancel();
-        closeAfterCancel = true;
-    }
+    CloseFlow::Facts facts = closeFacts();
+    // Leaving the game running is itself a step, taken only for a signal.
+    if (facts.running == CloseFlow::Running::play) facts.gameRunsOn = runner.letGameRunOn();
+    apply(flow.quitSignal(facts));
 }
 
-void Launcher::settleQuitSignal() {
-    if (quitSignals == 0 || !running) return;
-    // A file dialog still owes its answer to a slot that must outlive it.
-    if (runner.isBusy() || form.openDialogs > 0) return;
-    if (!state.dirty) {
-        running = false;
+void Launcher::displayLost() {
+    CloseFlow::Facts facts = closeFacts();
+    if (facts.running == CloseFlow::Running::play) facts.gameRunsOn = runner.letGameRunOn();
+    apply(flow.displayLost(facts));
+}
+
+namespace {
+
+// Xlib calls this when the connection to the X server breaks and then ends
+// the process, whatever the handler does; the changes must be on disk by
+// then. One launcher per process, set once.
+Launcher* xDisplayOwner = nullptr;
+using XIOErrorHandler = int (*)(void*);
+XIOErrorHandler previousXHandler = nullptr;
+
+int xDisplayDied(void* display) {
+    if (Launcher* app = std::exchange(xDisplayOwner, nullptr)) app->displayLost();
+    return previousXHandler != nullptr ? previousXHandler(display) : 0;
+}
+
+} // namespace
+
+void keepChangesWhenXDisplayDies(Launcher* app, SDL_Window* window) {
+    if (app == nullptr || window == nullptr) {
+        xDisplayOwner = nullptr;
         return;
     }
-    std::uint64_t const now = SDL_GetTicks();
-    if (!asked) {
-        asked = true;
-        askedAt = now;
-        closeRequested = true;
-        return;
+    SDL_PropertiesID const properties = SDL_GetWindowProperties(window);
+    if (SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr) == nullptr) return;
+    // SDL loaded libX11 itself; the launcher takes no link to it of its own.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    auto const set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    if (set != nullptr) {
+        xDisplayOwner = app;
+        previousXHandler = set(xDisplayDied);
     }
-    if (quitSignals < 2 && now - askedAt < signalAnswerMs) return;
-    // Nobody answers (a logout, a closed terminal): the player's files are
-    // left as they are and the changes kept for the next start.
-    std::string const failed = keepForRecovery(workspace, stores);
-    if (!failed.empty()) SDL_Log("Cannot keep the unsaved changes: %s", failed.c_str());
-    running = false;
+    dlclose(xlib);
+}
+
+bool waylandDisplayFailed(SDL_Window* window) {
+    if (window == nullptr) return false;
+    void* const display =
+        SDL_GetPointerProperty(SDL_GetWindowProperties(window), SDL_PROP_WINDOW_WAYLAND_DISPLAY_POINTER, nullptr);
+    if (display == nullptr) return false;
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (wayland == nullptr) return false;
+    using GetError = int (*)(void*);
+    auto const getError = reinterpret_cast<GetError>(dlsym(wayland, "wl_display_get_error"));
+    bool const failed = getError != nullptr && getError(display) != 0;
+    dlclose(wayland);
+    return failed;
 }
 
 void Launcher::offerRecovery() {
@@ -123,26 +151,47 @@ void Launcher::offerRecovery() {
 }
 
 void Launcher::drawRestoreQuestion() {
-    if (askRestore && !ImGui::IsPopupOpen(restoreQuestionTitle)) ImGui::OpenPopup(restoreQuestionTitle);
-    if (!ImGui::BeginPopupModal(restoreQuestionTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::TextUnformatted("The launcher was ended with unsaved changes. Bring them back?");
-    bool answered = false;
-    // Restoring is no saving: the changes come back unsaved, to be saved or
-    // discarded as any other.
-    if (ImGui::Button("Restore them")) {
-        try {
-            restoreRecovery(workspace, stores);
-            state.dirty = true;
-            state.notice = "Unsaved changes restored. Save them or discard them on close.";
-        } catch (std::exception const& e) {
-            state.notice = std::string("Cannot restore the unsaved changes: ") + e.what();
-        }
-        answered = true;
+    char const* const title = _(restoreQuestionTitle);
+    if (askRestore && !ImGui::IsPopupOpen(title)) ImGui::OpenPopup(title);
+    if (!ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted(_("The launcher was ended with unsaved changes. Bring them back?"));
+    // What the player most likely wants is one press away, by key or pad.
+    if (ImGui::IsWindowAppearing()) {
+        ImGui::SetKeyboardFocusHere();
+        ImGui::SetNavCursorVisible(true);
     }
+    bool const restore = ImGui::Button(_("Restore them"));
     ImGui::SameLine();
-    if (ImGui::Button("Discard them")) answered = true;
-    if (answered) {
+    bool const discard = ImGui::Button(_("Discard them"));
+    ImGui::SameLine();
+    // Closing the question is no answer: the changes wait for the next start.
+    bool const later = ImGui::Button(_("Decide later")) ||
+                       ImGui::IsKeyPressed(static_cast<ImGuiKey>(padBackKey()), false) ||
+                       ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+    if (restore) {
+        // Restoring is no saving: the changes come back unsaved, to be saved
+        // or discarded as any other.
+        try {
+            std::vector<std::string> const names = restoreRecovery(workspace, base, stores);
+            dropRecovery(workspace);
+            if (names.empty()) {
+                state.notice = _("The files already hold the unsaved changes; nothing was brought back.");
+            } else {
+                std::string list;
+                for (std::string const& name : names) list += (list.empty() ? "" : ", ") + name;
+                state.dirty = true;
+                state.notice = fillIn(_("Brought back: %1$s. Save them or discard them on close."), {list});
+            }
+        } catch (std::exception const& e) {
+            std::string const aside = setRecoveryAside(workspace);
+            state.notice = aside.empty() ? fillIn(_("Cannot restore the unsaved changes: %1$s"), {e.what()})
+                                         : fillIn(_("Cannot restore the unsaved changes: %1$s They are kept in %2$s."),
+                                                  {e.what(), aside});
+        }
+    } else if (discard) {
         dropRecovery(workspace);
+    }
+    if (restore || discard || later) {
         askRestore = false;
         ImGui::CloseCurrentPopup();
     }

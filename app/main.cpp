@@ -27,6 +27,7 @@
 #include <imgui_impl_sdl3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -207,6 +208,10 @@ int main(int argc, char** argv) {
         app.offerRecovery();
         app.offerStrayStop();
         app.wakeEventType = wakeEvent;
+        // A logout takes the display before any signal's question could be
+        // answered: the unsaved changes are kept for the next start.
+        app.displayGone = [window] { return launcher::waylandDisplayFailed(window); };
+        launcher::keepChangesWhenXDisplayDies(&app, window);
 
         launcher::PadReader pads;
         launcher::FrameProbe probe;
@@ -270,6 +275,16 @@ int main(int argc, char** argv) {
             pacer.drewFrame();
             latency.presented();
             if (probe.presented() || !app.keepRunning()) break;
+        }
+        launcher::keepChangesWhenXDisplayDies(nullptr, nullptr);
+        if (app.form.openDialogs > 0) {
+            // Ended by a signal while the system's file dialog was still
+            // open: its thread will answer into the launcher's state, which
+            // teardown would free under it. The unsaved changes are kept; the
+            // kernel frees the rest.
+            SDL_Log("Ending with a file dialog still open.");
+            std::fflush(nullptr);
+            std::_Exit(0);
         }
     }
 

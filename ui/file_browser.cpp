@@ -31,6 +31,11 @@ char const* kindSuffix(DirectoryEntry const& entry) {
 long drawEntries(FileBrowserState& browser, float rowHeight) {
     std::vector<DirectoryEntry> const& entries = browser.listing().entries;
     long pressed = -1;
+    if (browser.reading()) {
+        // A hung mount may never answer: B, Cancel and the places stay usable.
+        ImGui::TextDisabled("%s", fillIn(_("Reading %1$s…"), {browser.readingFolder()}).c_str());
+        return pressed;
+    }
     if (entries.empty()) {
         ImGui::TextDisabled("%s", browser.showingAll() ? _("This folder is empty.")
                                                        : _("Nothing here to choose. Show all files to see the rest."));
@@ -119,6 +124,7 @@ void drawFileBrowser(PageContext const& context, SetupForm& form) {
         ImGui::EndPopup();
         return;
     }
+    browser.poll();
 
     // The pad's own keys first, so that a B that goes up is not also taken
     // as the move out of the list.
@@ -127,7 +133,7 @@ void drawFileBrowser(PageContext const& context, SetupForm& form) {
     if (!typing && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) browser.cancel();
 
     ImGui::TextUnformatted(browser.title().c_str());
-    folderLine(browser.listing().folder);
+    folderLine(browser.reading() ? browser.readingFolder() : browser.listing().folder);
 
     ImGuiStyle const& style = ImGui::GetStyle();
     float const rowHeight = ImGui::GetFrameHeight();
@@ -137,7 +143,7 @@ void drawFileBrowser(PageContext const& context, SetupForm& form) {
 
     // LB and RB step a page of rows, as far as the list shows at once.
     auto const page = static_cast<std::size_t>(std::max(1.0f, listHeight / (rowHeight + style.ItemSpacing.y) - 1));
-    std::size_t const count = browser.listing().entries.size();
+    std::size_t const count = browser.reading() ? 0 : browser.listing().entries.size();
     if (count > 0 && ImGui::IsKeyPressed(ImGuiKey_GamepadL1)) {
         browser.selected = browser.selected > page ? browser.selected - page : 0;
         browser.focusPending = true;

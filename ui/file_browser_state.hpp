@@ -7,12 +7,59 @@
 // here: file_browser.hpp draws it.
 #include "ui/directory_listing.hpp"
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace launcher {
 
 struct BrowseResult;
+
+// Reads folders off the frame loop. A folder on a hung network mount or a
+// slow automount can block its reader for minutes; the frame must go on,
+// showing "Reading…" and answering B. Each read runs on a thread of its own
+// that is left behind if it hangs, so that the player can go elsewhere;
+// at most maxReaders such threads live at once, and a read asked for beyond
+// that waits for one of them. Only the latest read's answer is taken.
+class FolderReader {
+public:
+    static constexpr int maxReaders = 3;
+
+    struct Job {
+        std::vector<std::string> folders; // tried in order; the first that can be read wins
+        ListingOptions options;
+        std::string select;           // the entry to select in it
+        bool cancelOnFailure = false; // B's read of the folder above
+    };
+    struct Outcome {
+        Job job;
+        Listing listing;
+        bool ok = false; // some folder could be read (perhaps in part)
+    };
+
+    FolderReader();
+    ~FolderReader();
+    FolderReader(FolderReader const&) = delete;
+    FolderReader& operator=(FolderReader const&) = delete;
+
+    // Starts `job`, replacing any read whose answer is still due, then waits
+    // up to `patience` for it: a local folder is shown in the same frame.
+    void start(Job job, std::chrono::milliseconds patience);
+    // The latest job's outcome, once; starts a job that waited for a thread.
+    std::optional<Outcome> take();
+    bool pending() const;
+    // The folder the pending read is on; empty when none.
+    std::string pendingFolder() const;
+
+    struct Shared;
+
+private:
+    void launch();
+    std::shared_ptr<Shared> shared;
+};
 
 class FileBrowserState {
 public:
@@ -29,8 +76,14 @@ public:
     // the folder above cannot be read, a cancel.
     void goUp();
     // Reads `path` afresh; when it cannot be read the listing stays and
-    // `message` says why. False then.
+    // `message` says why. The read runs off the frame (see FolderReader);
+    // false when it failed within `patience`.
     bool enter(std::string const& path, std::string const& select = {});
+    // Takes a read that finished after `patience`; called every frame.
+    void poll();
+    // A folder is being read: the browser says so and waits.
+    bool reading() const { return reader.pending(); }
+    std::string readingFolder() const { return reader.pendingFolder(); }
     void setShowAll(bool all);
     // Delivers a cancel, as the system dialog's empty answer.
     void cancel();
@@ -51,9 +104,16 @@ public:
     // HOME and USER by default.
     std::string home;
     std::string user;
+    // How long a frame waits for a folder before it shows "Reading…".
+    std::chrono::milliseconds patience{30};
 
 private:
     void deliver(char const* path);
+    // Starts reading the first of `folders` that can be read; false when it
+    // is known already that none could.
+    bool read(std::vector<std::string> folders, std::string const& select, bool cancelOnFailure);
+    void show(FolderReader::Outcome&& outcome);
+    FolderReader reader;
 
     BrowseResult* target = nullptr;
     std::string heading;

@@ -41,6 +41,9 @@ struct Frame {
         io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
         io.Fonts->AddFontDefault();
         context.padInput = true;
+        // The read runs off the frame now; waiting for it whole keeps these
+        // figures the cost of reading, sorting and drawing a big folder.
+        form.browser.patience = std::chrono::seconds(60);
         run(false, "");
     }
     ~Frame() { ImGui::DestroyContext(); }

@@ -126,7 +126,10 @@ shows_question 1-asked
 echo "== the next start offers them back, unsaved"
 start
 wait_text WHOLE "Bring them back" 20 2-offered
-click_text WHOLE "Restore"
+# The question opens with the focus on "Restore them"; the ring drawn round
+# it is also why OCR cannot be trusted to find its label.
+xdotool windowfocus "$wid"
+xdotool key Return
 wait_text NAV "Unsaved changes" 10 2-restored
 [ -e "$ws/.launcher-recovery" ] && fail "the recovery is still there after the restore"
 [ "$(stores_sum)" = "$before" ] || fail "restoring wrote the player's files"
@@ -171,7 +174,8 @@ shows_question 4-asked
 [ "$(stores_sum)" = "$before" ] || fail "the player's files changed"
 start
 wait_text WHOLE "Bring them back" 20 4-offered
-click_text WHOLE "Discard"
+xdotool windowfocus "$wid"
+xdotool key Right Return # from "Restore them" to "Discard them"
 wait_text NAV "Setup required" 10 4-discarded
 [ -e "$ws/.launcher-recovery" ] && fail "the declined recovery is still there"
 stop

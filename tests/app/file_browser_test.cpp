@@ -36,6 +36,8 @@ struct BrowserFixture {
         app.state.page = launcher::setupPage;
         app.form.browser.home = home.path.string();
         app.form.browser.user = "nobody-here";
+        // Local folders answer at once; waiting for them keeps these checks in step.
+        app.form.browser.patience = std::chrono::seconds(60);
         ui.before = [this] {
             app.beginFrame();
             app.beforeFrame();

@@ -326,3 +326,36 @@ TEST(FontStack, WithoutFontconfigNothingIsAttached) {
     launcher::FallbackFonts none{nullptr};
     EXPECT_FALSE(none.attach(*ImGui::GetIO().Fonts));
 }
+
+TEST(FontStack, EachCharacterAsksFontconfigOnceAndOneNoFontHasNever) {
+    std::shared_ptr<launcher::FontSearch> const search = launcher::searchFonts();
+    if (search == nullptr) GTEST_SKIP() << "built without fontconfig";
+    // Private use characters of plane 15: no installed font draws them, and a
+    // cheat file full of them once cost a fontconfig sort each, every time.
+    std::string privateUse;
+    for (char32_t c = 0xF0000; c < 0xF0200; ++c) privateUse += utf8(c);
+    std::string const cyrillic = "Живая вода";
+
+    launcher::FallbackFonts fallbacks{search};
+    float size = 17.0f;
+    uitest::Harness ui{[&] {
+        ImGui::Begin("Glyphs");
+        ImGui::PushFont(nullptr, size);
+        ImGui::TextUnformatted(privateUse.c_str());
+        ImGui::TextUnformatted(cyrillic.c_str());
+        ImGui::PopFont();
+        ImGui::End();
+    }};
+    ASSERT_TRUE(fallbacks.attach(*ImGui::GetIO().Fonts));
+    ui.frame(2);
+    std::size_t const first = launcher::fontSorts(*search);
+    EXPECT_LE(first, 1u) << "at most the one for the first Cyrillic letter; none for a character no font has";
+    EXPECT_EQ(fallbacks.opened().size(), 1u);
+
+    // Another size bakes every glyph again, and asks nobody again.
+    size = 31.0f;
+    ui.frame(2);
+    EXPECT_EQ(launcher::fontSorts(*search), first);
+    EXPECT_TRUE(launcher::fontFor(*search, 0xF0001).path.empty());
+    EXPECT_EQ(launcher::fontSorts(*search), first);
+}

@@ -325,7 +325,7 @@ TEST(LauncherFrame, UnsavedChangesDialogButtons) {
         FrameFixture f;
         f.closeWithUnsavedChanges();
         f.ui.click("Save and close");
-        EXPECT_TRUE(f.app.closeAfterSave);
+        EXPECT_EQ(f.app.flow.state(), launcher::CloseFlow::State::saving);
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (f.app.keepRunning() && std::chrono::steady_clock::now() < deadline) f.ui.frame();
         EXPECT_FALSE(f.app.keepRunning());
@@ -343,7 +343,7 @@ TEST(LauncherFrame, UnsavedChangesDialogButtons) {
         EXPECT_TRUE(f.app.keepRunning());
         EXPECT_TRUE(f.app.state.dirty);
         EXPECT_NE(f.app.state.notice, "Settings saved");
-        EXPECT_FALSE(f.app.closeAfterSave);
+        EXPECT_EQ(f.app.flow.state(), launcher::CloseFlow::State::idle);
     }
 }
 
@@ -593,7 +593,7 @@ TEST(LauncherFrame, AQuitDuringSetupCancelsItThenEnds) {
     EXPECT_FALSE(launcher::processes::groupAlive(group));
 }
 
-TEST(LauncherFrame, AQuitWhileTheGameRunsIsIgnored) {
+TEST(LauncherFrame, TheGameIsNeverStoppedByACloseOrAQuit) {
     FrameFixture f;
     {
         std::lock_guard lock(f.runner.mutex);
@@ -601,10 +601,14 @@ TEST(LauncherFrame, AQuitWhileTheGameRunsIsIgnored) {
         f.runner.finished = false;
         f.runner.currentAction = "play";
     }
-    f.events.push_back(quitEvent());
     f.events.push_back(closeEvent());
     f.ui.frame(2);
-    EXPECT_TRUE(f.app.keepRunning());
+    EXPECT_TRUE(f.app.keepRunning()) << "the close button waits for the game";
+    EXPECT_FALSE(f.ui.shows(launcher::cancelSetupTitle));
+    // A signal ends the launcher and leaves the game running in its own group.
+    f.events.push_back(quitEvent());
+    f.ui.frame();
+    EXPECT_FALSE(f.app.keepRunning());
     EXPECT_FALSE(f.ui.shows(launcher::cancelSetupTitle));
     EXPECT_FALSE(f.runner.cancel()) << "a game is never stopped by the launcher";
     std::lock_guard lock(f.runner.mutex);
@@ -821,16 +825,17 @@ TEST(LauncherFrame, CancelAnswersTheSignalsQuestion) {
     f.app.state.dirty = true;
     f.events.push_back(quitEvent());
     f.ui.frame(2);
+    EXPECT_TRUE(launcher::recoveryWaiting(f.scratch.path)) << "kept at the signal, before any answer";
     f.ui.click("Cancel");
     f.ui.frame(2);
     EXPECT_FALSE(f.ui.shows("Save your settings before closing?"));
     EXPECT_EQ(f.app.msUntilProgressPoll(SDL_GetTicks()), -1) << "no deadline is left running";
+    EXPECT_FALSE(launcher::recoveryWaiting(f.scratch.path)) << "the player answered";
     // A later signal asks again rather than counting as the second.
     f.events.push_back(quitEvent());
     f.ui.frame(2);
     EXPECT_TRUE(f.app.keepRunning());
     EXPECT_TRUE(f.ui.shows("Save your settings before closing?"));
-    EXPECT_FALSE(launcher::recoveryWaiting(f.scratch.path));
 }
 
 TEST(LauncherFrame, ASignalWithNothingUnsavedEndsAtOnce) {
@@ -844,10 +849,78 @@ TEST(LauncherFrame, ASignalWithNothingUnsavedEndsAtOnce) {
 TEST(LauncherFrame, ARecoveryIsNotOfferedWithThePreferencesLocked) {
     FrameFixture f;
     launcher::Stores stores;
-    ASSERT_EQ(launcher::keepForRecovery(f.scratch.path, stores), "");
+    ASSERT_EQ(launcher::keepForRecovery(f.scratch.path, stores, stores), "");
     f.app.state.preferencesLoaded = false;
     f.app.offerRecovery();
     f.ui.frame(2);
     EXPECT_FALSE(f.ui.shows("Bring them back?"));
     EXPECT_TRUE(launcher::recoveryWaiting(f.scratch.path)) << "kept for a start that can take it";
+}
+
+namespace {
+
+SDL_Event keyDown(SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.scancode = scancode;
+    event.key.down = true;
+    return event;
+}
+
+} // namespace
+
+// A key capture waits on the Controls page when a question opens over it:
+// the keys are the question's, never bound behind it.
+TEST(LauncherFrame, AQuestionOverAKeyCaptureTakesTheKeys) {
+    FrameFixture f;
+    f.app.state.page = 3;
+    f.ui.frame();
+    launcher::Keyboard const before = f.app.stores.keyboard;
+    f.app.capture.click(0, 0);
+    ASSERT_TRUE(f.app.capture.armed());
+    f.app.state.dirty = true;
+    // The key comes in the same batch as the close: the question is not drawn yet.
+    f.events.push_back(closeEvent());
+    f.events.push_back(keyDown(SDL_SCANCODE_I));
+    f.ui.frame(2);
+    EXPECT_TRUE(f.ui.shows("Save your settings before closing?"));
+    f.events.push_back(keyDown(SDL_SCANCODE_J));
+    f.ui.frame();
+    EXPECT_EQ(f.app.stores.keyboard, before) << f.app.capture.controlsNotice;
+    EXPECT_TRUE(f.app.keepRunning());
+
+    f.ui.click("Cancel");
+    f.ui.frame();
+    EXPECT_TRUE(f.app.capture.armed()) << "the key button still waits";
+    f.events.push_back(keyDown(SDL_SCANCODE_I));
+    f.ui.frame();
+    EXPECT_EQ(f.app.stores.keyboard.keys[0].primary, "I") << "with the question gone, keys are bound again";
+}
+
+TEST(LauncherFrame, TheRestoreQuestionOpensOnRestoreThemAndBLeavesItForLater) {
+    for (bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "Enter restores" : "B decides later");
+        FrameFixture f;
+        launcher::Stores mine = f.app.stores;
+        mine.settings.volume = 17;
+        ASSERT_EQ(launcher::keepForRecovery(f.scratch.path, f.app.stores, mine), "");
+        f.app.offerRecovery();
+        f.ui.frame(3);
+        ASSERT_TRUE(f.ui.shows("Bring them back?"));
+        EXPECT_EQ(GImGui->NavId, f.ui.item("Restore them").id) << "the focus starts on Restore them";
+        if (restore) {
+            f.ui.press(ImGuiKey_Enter);
+            f.ui.frame();
+            EXPECT_EQ(f.app.stores.settings.volume, 17);
+            EXPECT_TRUE(f.app.state.dirty);
+            EXPECT_NE(f.app.state.notice.find("volume"), std::string::npos) << f.app.state.notice;
+            EXPECT_FALSE(launcher::recoveryWaiting(f.scratch.path));
+        } else {
+            f.ui.pad(ImGuiKey_GamepadFaceRight);
+            f.ui.frame();
+            EXPECT_FALSE(f.ui.shows("Bring them back?"));
+            EXPECT_NE(f.app.stores.settings.volume, 17);
+            EXPECT_TRUE(launcher::recoveryWaiting(f.scratch.path)) << "kept for the next start";
+        }
+    }
 }

@@ -339,6 +339,8 @@ TEST(PadThroughSdl, FromAFreshWorkspaceToPlayingByPadAlone) {
     setenv("DUSKMERE_STANDIN_FAST", "1", 1);
     f.openWorkspace("python3", STANDINS_DIR "/setup_backend.py");
     ASSERT_EQ(f.app->state.page, launcher::setupPage) << "a fresh workspace opens on Disc setup";
+    // A local folder answers at once; waiting for it keeps the check in step.
+    f.app->form.browser.patience = std::chrono::seconds(60);
     ASSERT_TRUE(f.until([&] { return f.focused(); }));
     f.plug();
     ASSERT_TRUE(f.until([] { return (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad) != 0; }));

@@ -31,6 +31,8 @@ struct BrowserFixture {
         ::mkfifo((dir.path / "home" / "Games" / "stream.bin").c_str(), 0644);
         browser.home = (dir.path / "home").string();
         browser.user = "nobody-here";
+        // Local folders answer at once; waiting for them keeps these checks in step.
+        browser.patience = std::chrono::seconds(60);
     }
 
     void openDisc(std::string const& currentValue = {}) {
