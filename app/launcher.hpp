@@ -159,6 +159,6 @@ void quitSignalsToMainThread();
 
 inline constexpr char const* unsavedChangesTitle = N_("Unsaved changes");
 inline constexpr char const* cancelSetupTitle = N_("Cancel setup and close?");
-inline constexpr char const* strayQuestionTitle = "Setup still running";
+inline constexpr char const* strayQuestionTitle = N_("Setup still running");
 
 } // namespace launcher

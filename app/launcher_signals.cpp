@@ -1,4 +1,5 @@
 // How the launcher ends when told to by a signal rather than by the player,
+#include "ui/translate.hpp"
 // and how what it kept then is offered back at the next start.
 #include "launcher.hpp"
 #include "recovery.hpp"
@@ -123,24 +124,24 @@ void Launcher::offerRecovery() {
 }
 
 void Launcher::drawRestoreQuestion() {
-    if (askRestore && !ImGui::IsPopupOpen(restoreQuestionTitle)) ImGui::OpenPopup(restoreQuestionTitle);
-    if (!ImGui::BeginPopupModal(restoreQuestionTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::TextUnformatted("The launcher was ended with unsaved changes. Bring them back?");
+    if (askRestore && !ImGui::IsPopupOpen(_(restoreQuestionTitle))) ImGui::OpenPopup(_(restoreQuestionTitle));
+    if (!ImGui::BeginPopupModal(_(restoreQuestionTitle), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted(_("The launcher was ended with unsaved changes. Bring them back?"));
     bool answered = false;
     // Restoring is no saving: the changes come back unsaved, to be saved or
     // discarded as any other.
-    if (ImGui::Button("Restore them")) {
+    if (ImGui::Button(_("Restore them"))) {
         try {
             restoreRecovery(workspace, stores);
             state.dirty = true;
-            state.notice = "Unsaved changes restored. Save them or discard them on close.";
+            state.notice = _("Unsaved changes restored. Save them or discard them on close.");
         } catch (std::exception const& e) {
-            state.notice = std::string("Cannot restore the unsaved changes: ") + e.what();
+            state.notice = fillIn(_("Cannot restore the unsaved changes: %1$s"), {e.what()});
         }
         answered = true;
     }
     ImGui::SameLine();
-    if (ImGui::Button("Discard them")) answered = true;
+    if (ImGui::Button(_("Discard them"))) answered = true;
     if (answered) {
         dropRecovery(workspace);
         askRestore = false;
@@ -160,20 +161,21 @@ void Launcher::offerStrayStop() {
 
 void Launcher::drawStrayQuestion() {
     // After the restore question, which may be open at the same start.
-    if (!strays.empty() && !askRestore && !ImGui::IsPopupOpen(strayQuestionTitle)) ImGui::OpenPopup(strayQuestionTitle);
-    if (!ImGui::BeginPopupModal(strayQuestionTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::TextUnformatted("A setup started by an earlier launcher is still running, unwatched.\n"
-                           "It may be changing the installed game. Stop it?");
+    if (!strays.empty() && !askRestore && !ImGui::IsPopupOpen(_(strayQuestionTitle)))
+        ImGui::OpenPopup(_(strayQuestionTitle));
+    if (!ImGui::BeginPopupModal(_(strayQuestionTitle), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted(_("A setup started by an earlier launcher is still running, unwatched.\n"
+                             "It may be changing the installed game. Stop it?"));
     bool answered = false;
-    if (ImGui::Button("Stop setup")) {
+    if (ImGui::Button(_("Stop setup"))) {
         // At most a couple of seconds, once, before anything else is started.
-        state.notice =
-            setup_marker::stop(strays) ? "The earlier setup was stopped." : "The earlier setup could not be stopped.";
+        state.notice = setup_marker::stop(strays) ? _("The earlier setup was stopped.")
+                                                  : _("The earlier setup could not be stopped.");
         setup_marker::remove(workspace);
         answered = true;
     }
     ImGui::SameLine();
-    if (ImGui::Button("Leave it running")) answered = true;
+    if (ImGui::Button(_("Leave it running"))) answered = true;
     if (answered) {
         strays.clear();
         ImGui::CloseCurrentPopup();

@@ -7,6 +7,7 @@
 // offers them back; restored, they are the stores' values, unsaved, and the
 // player saves or discards them as any other change.
 #include "startup.hpp"
+#include "ui/translate.hpp"
 
 #include <filesystem>
 #include <string>
@@ -14,7 +15,7 @@
 namespace launcher {
 
 inline constexpr char const* recoveryFolder = ".launcher-recovery";
-inline constexpr char const* restoreQuestionTitle = "Changes from last time";
+inline constexpr char const* restoreQuestionTitle = N_("Changes from last time");
 
 // Writes the stores into workspace/.launcher-recovery whole or not at all: a
 // folder beside it is filled, then renamed into place. Returns an empty

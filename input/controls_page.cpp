@@ -2,6 +2,7 @@
 
 #include "bindings.hpp"
 #include "key_assignment.hpp"
+#include "key_names.hpp"
 #include "keyboard.hpp"
 #include "settings/settings.hpp"
 #include "ui/combo_width.hpp"
@@ -60,7 +61,7 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty
         for (int column = 0; column < 2; ++column) {
             ImGui::TableNextColumn();
             KeyPair const& pair = keyboard.keys[action];
-            std::string const& key = column == 0 ? pair.primary : pair.secondary;
+            std::string const key = keyLabel(column == 0 ? pair.primary : pair.secondary);
             char const* caption = capture.waiting(action, column) ? (pad ? _("Keyboard key...") : _("Press a key..."))
                                   : key.empty()                   ? "-"
                                                                   : key.c_str();

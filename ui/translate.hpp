@@ -8,6 +8,7 @@
 // Source texts are the English ones, marked where they stand:
 //   _("Play game")                 translated where it is used
 //   N_("Balanced")                 only marked, for tables; _() it when drawn
+//   NC_("key", "Up")               the same with a context; translateIn() it when drawn
 // The build collects the marked texts with xgettext into a template and
 // compiles the catalogues of po/ next to the executable's share/locale.
 #include <filesystem>
@@ -80,3 +81,4 @@ void setUpTranslations();
 #define _(text) ::launcher::translate(text)
 #define N_(text) text
 #define C_(context, text) ::launcher::translateIn(context, text)
+#define NC_(context, text) text
