@@ -55,7 +55,9 @@ std::string stageCaption(std::string const& stage) {
     std::string const first = stage.substr(0, slash);
     std::string const second = stage.substr(slash + 3, gap - slash - 3);
     if (!allDigits(first) || !allDigits(second)) return _(stage.c_str());
-    return fillIn(_("Step %1$s of %2$s: %3$s"), {first, second, stage.substr(gap + 2)});
+    // TRANSLATORS: the step, the number of steps and the backend's own words
+    // (not translated), as in "Step 2 of 6: Verifying image".
+    return fillIn(_("%1$s / %2$s  %3$s"), {first, second, stage.substr(gap + 2)});
 }
 
 SetupProgress::SetupProgress(std::filesystem::path logPath, Clock clockFunction)

@@ -23,8 +23,8 @@ namespace launcher {
 std::string setupStage(std::string_view line);
 
 // What the footer shows for a stage from setupStage: the backend's own words
-// (in whatever language it writes them) inside "Step 3 of 7: ..." in the
-// player's. Any other text is translated as it is, as the launcher's own.
+// (in whatever language it writes them) inside the frame "3 / 7  ..." in the
+// player's ("Schritt 3 von 7: ..." in German). Any other text is translated as it is, as the launcher's own.
 std::string stageCaption(std::string const& stage);
 
 class SetupProgress {

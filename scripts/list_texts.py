@@ -30,7 +30,7 @@ LOG_CALL = re.compile(r'\bSDL_Log\w*\(\s*$')
 
 def interesting(text):
     shown = text.split("##", 1)[0]
-    words = re.sub(r"%(?:\d\$)?[-+ #0-9.]*(?:hh|h|ll|l|z|j|t)?[a-zA-Z]|\\.", "", shown)
+    words = re.sub(r"%(?:\d\$)?[-+ #0-9.]*(?:hh|h|ll|l|z|j|t)?[a-zA-Z]|\\u[0-9a-fA-F]{4}|\\U[0-9a-fA-F]{8}|\\x[0-9a-fA-F]+|\\.", "", shown)
     if not re.search(r"[A-Za-z]", words):
         return False
     if re.fullmatch(r"[a-z0-9_.\-/%]+", shown):  # keys, file names, formats

@@ -6,6 +6,8 @@
 #include "input/key_assignment.hpp"
 #include "input/key_names.hpp"
 #include "input/keyboard.hpp"
+#include "settings/game_environment.hpp"
+#include "settings/settings.hpp"
 #include "ui/translate.hpp"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,17 @@ TEST(ProcessNotices, NoEnglishAroundTheNumbers) {
               "Das Spiel ist abgestürzt (Signal 11, Speicherzugriffsfehler). Details: /ws/launcher-process.log");
     EXPECT_EQ(launcher::process_detail::signalMessage(SIGTERM, false, "/ws/launcher-process.log"),
               "Die Einrichtung wurde beendet (Signal 15, beendet). Details: /ws/launcher-process.log");
+}
+
+TEST(Numbers, TheWindowWritesThemAsGermansDoAndTheGameGetsThemInC) {
+    EXPECT_EQ(launcher::catalogueLanguage(), "de");
+    EXPECT_EQ(launcher::localNumber("1.25x"), "1,25x");
+    launcher::Settings settings;
+    settings.mouseSensitivity = 1.25;
+    for (auto const& [name, value] : launcher::gameEnvironment(settings, "cheats_active.cht"))
+        if (name == "DUSKMERE_MOUSE_SENSITIVITY") {
+            EXPECT_EQ(value.find(','), std::string::npos) << value;
+        }
 }
 
 } // namespace
