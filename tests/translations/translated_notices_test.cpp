@@ -27,9 +27,9 @@ TEST(KeyNames, WordsAreTranslatedAndSignsKept) {
         {"Return", "Eingabe"},
         {"Right Shift", "Umschalt rechts"},
         {"Space", "Leertaste"},
-        {"Keypad 7", "Ziffernblock 7"},
-        {"Keypad +", "Ziffernblock +"},
-        {"Keypad Enter", "Ziffernblock Enter"},
+        {"Keypad 7", "Num 7"},
+        {"Keypad +", "Num +"},
+        {"Keypad Enter", "Num Enter"},
         // Letters, digits, F-keys and symbols read the same everywhere.
         {"W", "W"},
         {"F5", "F5"},
