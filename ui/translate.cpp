@@ -85,10 +85,11 @@ struct NumberStyle {
     char const* percent;  // between the number and '%'
 };
 
-// U+202F (narrow no-break space) and U+00A0 (no-break space) keep the sign
-// on the number's line.
+// A no-break space keeps the sign on the number's line. Typography would
+// have a narrow one (U+202F) in German and French, but the built-in face has
+// none and the faces found for it draw it without width.
 constexpr NumberStyle numberStyles[] = {
-    {"de", ",", "\u202f"}, {"fr", ",", "\u202f"}, {"es", ",", "\u00a0"}, {"pt", ",", ""}, {"ja", ".", ""},
+    {"de", ",", "\u00a0"}, {"fr", ",", "\u00a0"}, {"es", ",", "\u00a0"}, {"pt", ",", ""}, {"ja", ".", ""},
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -97,8 +97,8 @@ TEST(NumberFor, EachLanguageWritesItsOwnSeparatorsAndTheRestStays) {
         char const* shown;
     } const cases[] = {
         {"de", "1.25x", "1,25x"},
-        {"de", "15%", "15\u202f%"},
-        {"fr", "15%", "15\u202f%"},
+        {"de", "15%", "15\u00a0%"},
+        {"fr", "15%", "15\u00a0%"},
         {"fr", "+0.50 stops", "+0,50 stops"},
         {"es", "30%", "30\u00a0%"},
         {"pt_BR", "0.75x", "0,75x"},
