@@ -97,8 +97,15 @@ void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
     for (std::size_t action = 0; action < buttonActions; ++action)
         if (value == actionKey(action)) preview = _(actionLabel(action));
 
+    // As wide as the longest action in the player's language ("Inventar /
+    // zurück (Kreis)"), with the label above where both do not fit a line:
+    // a narrower frame would cut the choice once picked.
+    std::string choices = std::string(_("None")) + '\0';
+    for (std::size_t action = 0; action < buttonActions; ++action)
+        choices.append(_(actionLabel(action))).push_back('\0');
+    float const wanted = comboWidth(choices.c_str(), width);
     ImGui::PushID(button);
-    std::string const label = placeLabel(_(duskmere_mouse_rows[button][1]), width, width / 2);
+    std::string const label = placeLabel(_(duskmere_mouse_rows[button][1]), wanted, wanted);
     if (ImGui::BeginCombo(label.c_str(), preview)) {
         if (ImGui::Selectable(_("None"), value.empty())) {
             value.clear();

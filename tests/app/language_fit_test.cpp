@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -98,7 +99,8 @@ std::string cutCells(LauncherFixture& f) {
         std::size_t slot = 0;
         for (uitest::Item const& item : f.ui.items()) {
             if (!item.visible) continue;
-            if (item.label == "##source" && slot < f.app.stores.bindings.buttons.size()) {
+            // A combo reports no label: it is known by its id.
+            if (item.id == ImHashStr("##source", 0, item.seed) && slot < f.app.stores.bindings.buttons.size()) {
                 std::string const& value = f.app.stores.bindings.buttons[slot++];
                 check(value.empty() ? _("Unbound") : launcher::bindingSourceName(f.app.context.pad, value), item.rect,
                       ImGui::GetFrameHeight());
@@ -189,6 +191,74 @@ TEST_F(LanguageFit, NoLabelIsCutWithEverySectionOpen) {
         f.app.context.padInput = s.pad;
         EXPECT_EQ(cutLabels(f), "");
         EXPECT_EQ(cutCells(f), "");
+    });
+}
+
+// A combo shows its choice clipped to its frame: each choice in its list
+// must fit the closed frame beside the arrow, or picking it cuts it. Combos
+// report no label; each such item is clicked once, and where that opens a
+// combo's list, the list is read back.
+TEST_F(LanguageFit, EveryComboShowsEachOfItsChoicesWhole) {
+    eachPage(true, [](LauncherFixture& f, Setting const& s, int page) {
+        for (int opened = 0; opened < 20; ++opened) {
+            uitest::Item const* closed = nullptr;
+            for (uitest::Item const& item : f.ui.items())
+                if ((item.status & ImGuiItemStatusFlags_Openable) && !(item.status & ImGuiItemStatusFlags_Opened))
+                    closed = &item;
+            if (closed == nullptr) break;
+            f.ui.clickAt(closed->centre());
+            f.ui.frame(2);
+        }
+        f.app.context.padInput = s.pad;
+        std::vector<ImGuiID> tried;
+        int choices = 0;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            uitest::Item combo;
+            for (uitest::Item const& item : f.ui.items())
+                if (item.label.empty() && item.visible && item.window.find("##Combo_") == std::string::npos &&
+                    std::find(tried.begin(), tried.end(), item.id) == tried.end()) {
+                    combo = item;
+                    break;
+                }
+            if (combo.id == 0) break;
+            tried.push_back(combo.id);
+            f.ui.clickAt(combo.centre());
+            f.ui.frame(2);
+            ImGuiContext const& g = *ImGui::GetCurrentContext();
+            bool const isCombo =
+                !g.OpenPopupStack.empty() && g.OpenPopupStack.back().Window != nullptr &&
+                std::string_view(g.OpenPopupStack.back().Window->Name).find("##Combo_") != std::string_view::npos;
+            if (isCombo) {
+                std::string const list = g.OpenPopupStack.back().Window->Name;
+                std::string problems;
+                f.inFrame = [&] {
+                    ImGuiStyle const& style = ImGui::GetStyle();
+                    for (uitest::Item const& choice : f.ui.items()) {
+                        if (choice.window != list) continue;
+                        std::string_view const shown = shownPart(choice.label);
+                        float const needed = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x +
+                                             style.FramePadding.x * 2.0f + ImGui::GetFrameHeight();
+                        if (combo.rect.GetWidth() + 0.5f < needed)
+                            problems += "\"" + std::string(shown) + "\" needs " + std::to_string(int(needed)) +
+                                        " px, has " + std::to_string(int(combo.rect.GetWidth())) + "\n";
+                        ++choices;
+                    }
+                };
+                f.ui.frame();
+                f.inFrame = nullptr;
+                EXPECT_EQ(problems, "");
+            }
+            // Whatever the click opened or started (a list, a key capture) ends.
+            ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+            f.ui.frame();
+            ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+            f.ui.frame(2);
+        }
+        // The Graphics and Controls pages hold combos: finding none there
+        // would mean this test no longer reaches them.
+        if (page == 1 || page == 3) {
+            EXPECT_GT(choices, 0);
+        }
     });
 }
 
