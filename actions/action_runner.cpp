@@ -25,7 +25,7 @@ namespace {
 std::string listed(std::vector<char const*> const& names) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        if (i > 0) text += i + 1 == names.size() ? _(" and ") : _(", ");
         text += names[i];
     }
     return text;
@@ -62,7 +62,7 @@ void saveStores(std::filesystem::path const& workspace, Stores const& stores, St
         saveCheats(workspace, stores.cheats);
     } catch (std::exception const& error) {
         if (saved.empty()) throw;
-        throw std::runtime_error("Saved " + listed(saved) + ". " + error.what());
+        throw std::runtime_error(fillIn(_("Saved %1$s. %2$s"), {listed(saved), error.what()}));
     }
 }
 

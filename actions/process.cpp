@@ -357,41 +357,41 @@ bool crashSignal(int signal) {
 char const* signalName(int signal) {
     switch (signal) {
     case SIGHUP:
-        return "hangup";
+        return N_("hangup");
     case SIGINT:
-        return "interrupted";
+        return N_("interrupted");
     case SIGQUIT:
-        return "quit";
+        return N_("quit");
     case SIGILL:
-        return "illegal instruction";
+        return N_("illegal instruction");
     case SIGTRAP:
-        return "trace trap";
+        return N_("trace trap");
     case SIGABRT:
-        return "aborted";
+        return N_("aborted");
     case SIGBUS:
-        return "bus error";
+        return N_("bus error");
     case SIGFPE:
-        return "arithmetic error";
+        return N_("arithmetic error");
     case SIGKILL:
-        return "killed";
+        return N_("killed");
     case SIGUSR1:
-        return "user signal 1";
+        return N_("user signal 1");
     case SIGSEGV:
-        return "segmentation fault";
+        return N_("segmentation fault");
     case SIGUSR2:
-        return "user signal 2";
+        return N_("user signal 2");
     case SIGPIPE:
-        return "broken pipe";
+        return N_("broken pipe");
     case SIGALRM:
-        return "alarm clock";
+        return N_("alarm clock");
     case SIGTERM:
-        return "terminated";
+        return N_("terminated");
     case SIGXCPU:
-        return "processor time limit exceeded";
+        return N_("processor time limit exceeded");
     case SIGXFSZ:
-        return "file size limit exceeded";
+        return N_("file size limit exceeded");
     case SIGSYS:
-        return "bad system call";
+        return N_("bad system call");
     default:
         return nullptr;
     }
@@ -400,11 +400,15 @@ char const* signalName(int signal) {
 } // namespace
 
 std::string signalMessage(int signal, bool game, std::string const& logPath) {
-    std::string message = game ? "The game" : "Setup";
-    message += crashSignal(signal) ? " crashed (signal " : " was stopped (signal ";
-    message += std::to_string(signal);
-    if (char const* name = signalName(signal)) message.append(", ").append(name);
-    return message + "). See " + logPath;
+    // Whole sentences, so that each language can put the words in its own order.
+    bool const crashed = crashSignal(signal);
+    char const* const sentence =
+        game ? (crashed ? _("The game crashed (signal %1$s). See %2$s")
+                        : _("The game was stopped (signal %1$s). See %2$s"))
+             : (crashed ? _("Setup crashed (signal %1$s). See %2$s") : _("Setup was stopped (signal %1$s). See %2$s"));
+    std::string number = std::to_string(signal);
+    if (char const* name = signalName(signal)) number.append(", ").append(_(name));
+    return fillIn(sentence, {number, logPath});
 }
 
 Result run(std::vector<std::string> const& arguments, std::string const& workspace, Variables const* variables,
@@ -424,15 +428,15 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     SDL_Environment* environment = SDL_GetEnvironment();
     if (variables != nullptr) {
         copy.reset(SDL_CreateEnvironment(true));
-        if (!copy) return {-1, std::string("Cannot prepare game environment: ") + SDL_GetError()};
+        if (!copy) return {-1, fillIn(_("Cannot prepare game environment: %1$s"), {SDL_GetError()})};
         for (auto const& [name, value] : *variables) {
             if (!SDL_SetEnvironmentVariable(copy.get(), name.c_str(), value.c_str(), true))
-                return {-1, "Cannot configure " + name + ": " + SDL_GetError()};
+                return {-1, fillIn(_("Cannot configure %1$s: %2$s"), {name, SDL_GetError()})};
         }
         environment = copy.get();
     }
     std::unique_ptr<char*, FreeEnvironment> const envp(SDL_GetEnvironmentVariables(environment));
-    if (!envp) return {-1, std::string("Cannot prepare game environment: ") + SDL_GetError()};
+    if (!envp) return {-1, fillIn(_("Cannot prepare game environment: %1$s"), {SDL_GetError()})};
 
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -441,7 +445,7 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
 
     int error = 0;
     std::string const program = findProgram(arguments.front(), error);
-    if (error != 0) return {-1, "Cannot start process: " + arguments.front() + ": " + errorText(error)};
+    if (error != 0) return {-1, fillIn(_("Cannot start process: %1$s: %2$s"), {arguments.front(), errorText(error)})};
     bool const setup = variables == nullptr;
     // While a setup runs, what it leaves behind becomes the launcher's child
     // instead of init's, so that a cancel can end it. Not while the game
@@ -456,8 +460,8 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
         if (setup) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
         // The working directory is the first thing that can fail in the
         // child; name whichever path was at fault.
-        return {-1, "Cannot start process: " + (spawned.inWorkspace ? arguments.front() : workspace) + ": " +
-                        errorText(spawned.error)};
+        return {-1, fillIn(_("Cannot start process: %1$s: %2$s"),
+                           {spawned.inWorkspace ? arguments.front() : workspace, errorText(spawned.error)})};
     }
     pid_t const pid = spawned.pid;
     std::optional<Escapees> escapees;
@@ -470,12 +474,12 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     }
     if (status == -2) return {-1, releasedMessage};
     if (status == -1 && control != nullptr && control->cancelled()) return {-1, cancelledMessage};
-    if (status == -1) return {-1, "Cannot wait for process: " + errorText(errno)};
+    if (status == -1) return {-1, fillIn(_("Cannot wait for process: %1$s"), {errorText(errno)})};
     if (WIFSIGNALED(status))
         return {128 + WTERMSIG(status), signalMessage(WTERMSIG(status), variables != nullptr, logPath)};
     int const exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (exitCode != 0) {
-        std::string message = "Process exited with code " + std::to_string(exitCode) + ". See " + logPath;
+        std::string message = fillIn(_("Process exited with code %1$s. See %2$s"), {std::to_string(exitCode), logPath});
         // The backend's own reason, which the player would otherwise have
         // to find in the log.
         if (setup) {

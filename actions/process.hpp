@@ -73,7 +73,7 @@ private:
 };
 
 inline constexpr char const* cancelledMessage = N_("Setup cancelled.");
-inline constexpr char const* releasedMessage = "The launcher ended; the game runs on.";
+inline constexpr char const* releasedMessage = N_("The launcher ended; the game runs on.");
 
 // arguments: the program first, then its arguments. workspace: absolute;
 // the child's working directory and the folder of the log. settings: null

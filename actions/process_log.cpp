@@ -1,4 +1,5 @@
 #include "actions/process_log.hpp"
+#include "ui/translate.hpp"
 
 #include "files/atomic_write.hpp"
 #include "files/descriptor.hpp"
@@ -23,18 +24,18 @@ std::string errorText(int error) { return std::generic_category().message(error)
 // What stands at the path instead of a regular file, for the message.
 std::string kindAt(std::filesystem::path const& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return "not a regular file";
-    if (S_ISLNK(info.st_mode)) return "a symbolic link";
-    if (S_ISFIFO(info.st_mode)) return "a named pipe";
-    if (S_ISDIR(info.st_mode)) return "a directory";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-    if (S_ISSOCK(info.st_mode)) return "a socket";
-    return "not a regular file";
+    if (::lstat(path.c_str(), &info) != 0) return _("not a regular file");
+    if (S_ISLNK(info.st_mode)) return _("a symbolic link");
+    if (S_ISFIFO(info.st_mode)) return _("a named pipe");
+    if (S_ISDIR(info.st_mode)) return _("a directory");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return _("a device");
+    if (S_ISSOCK(info.st_mode)) return _("a socket");
+    return _("not a regular file");
 }
 
 std::string refused(std::filesystem::path const& path) {
-    return "Cannot open " + path.filename().string() + ": it is " + kindAt(path) +
-           "; the launcher writes its process log only to a regular file";
+    return fillIn(_("Cannot open %1$s: it is %2$s; the launcher writes its process log only to a regular file"),
+                  {path.filename().string(), kindAt(path)});
 }
 
 // Opening for writing without O_NONBLOCK would wait for a pipe's reader.
@@ -47,7 +48,7 @@ int openRegularForWriting(std::filesystem::path const& path, int flags, std::str
         struct stat info {};
         bool const regular = ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
         error = regular || cause == ENOENT || cause == EACCES
-                    ? "Cannot open " + path.filename().string() + ": " + errorText(cause)
+                    ? fillIn(_("Cannot open %1$s: %2$s"), {path.filename().string(), errorText(cause)})
                     : refused(path);
         return -1;
     }

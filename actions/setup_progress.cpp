@@ -48,6 +48,18 @@ std::string setupStage(std::string_view line) {
     return stage;
 }
 
+std::string stageCaption(std::string const& stage) {
+    std::size_t const slash = stage.find(" / ");
+    std::size_t const gap = slash == std::string::npos ? slash : stage.find("  ", slash + 3);
+    if (gap == std::string::npos) return _(stage.c_str());
+    std::string const first = stage.substr(0, slash);
+    std::string const second = stage.substr(slash + 3, gap - slash - 3);
+    if (!allDigits(first) || !allDigits(second)) return _(stage.c_str());
+    // TRANSLATORS: the step, the number of steps and the backend's own words
+    // (not translated), as in "Step 2 of 6: Verifying image".
+    return fillIn(_("%1$s / %2$s  %3$s"), {first, second, stage.substr(gap + 2)});
+}
+
 SetupProgress::SetupProgress(std::filesystem::path logPath, Clock clockFunction)
     : path(std::move(logPath)),
       clock(clockFunction ? std::move(clockFunction)

@@ -22,6 +22,11 @@ namespace launcher {
 // that is not a progress line gives an empty string.
 std::string setupStage(std::string_view line);
 
+// What the footer shows for a stage from setupStage: the backend's own words
+// (in whatever language it writes them) inside the frame "3 / 7  ..." in the
+// player's ("Schritt 3 von 7: ..." in German). Any other text is translated as it is, as the launcher's own.
+std::string stageCaption(std::string const& stage);
+
 class SetupProgress {
 public:
     using Clock = std::function<std::uint64_t()>;

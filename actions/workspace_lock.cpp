@@ -1,4 +1,5 @@
 #include "actions/workspace_lock.hpp"
+#include "ui/translate.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +17,7 @@ WorkspaceLock::WorkspaceLock(std::filesystem::path const& workspace) {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
-        problem_ = std::string("Cannot open ") + workspaceLockPath + ": " + std::strerror(errno);
+        problem_ = fillIn(_("Cannot open %1$s: %2$s"), {workspaceLockPath, std::strerror(errno)});
         return;
     }
     int result = 0;
@@ -33,7 +34,7 @@ WorkspaceLock::WorkspaceLock(std::filesystem::path const& workspace) {
     if (error == EWOULDBLOCK) {
         state_ = State::otherHolder;
     } else {
-        problem_ = std::string("Cannot lock ") + workspaceLockPath + ": " + std::strerror(error);
+        problem_ = fillIn(_("Cannot lock %1$s: %2$s"), {workspaceLockPath, std::strerror(error)});
     }
 }
 

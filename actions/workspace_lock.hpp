@@ -8,6 +8,8 @@
 // in any way, a crash or kill -9 included, so a lock left behind never blocks
 // a start. The descriptor is close-on-exec, so the game and the setup backend,
 // which may outlive the launcher, never inherit it and keep a workspace locked.
+#include "ui/translate.hpp"
+
 #include <filesystem>
 #include <string>
 
@@ -16,8 +18,8 @@ namespace launcher {
 inline constexpr char const* workspaceLockPath = "launcher.lock";
 
 inline constexpr char const* workspaceBusyNotice =
-    "This workspace is open in another launcher. Nothing can be saved or set up here; "
-    "use the other launcher, or close it and restart this one.";
+    N_("This workspace is open in another launcher. Nothing can be saved or set up here; "
+       "use the other launcher, or close it and restart this one.");
 
 class WorkspaceLock {
 public:

@@ -216,7 +216,7 @@ float footerHeight(BusyStatus const* busy, float base) {
     ImGuiStyle const& style = ImGui::GetStyle();
     float const saveWidth = ImGui::CalcTextSize(_("Save settings")).x + style.FramePadding.x * 2.0f;
     float const statusWidth = ImGui::GetContentRegionAvail().x - saveWidth - style.ItemSpacing.x;
-    std::string const text = busyText(busyLine(busy->label, statusWidth).c_str(), busy->ellipsisTime);
+    std::string const text = busyText(busyLine(_(busy->label.c_str()), statusWidth).c_str(), busy->ellipsisTime);
     float needed = ImGui::CalcTextSize(text.c_str(), nullptr, false, statusWidth).y;
     if (busy->setup) needed += statusRowGap() + ImGui::GetFrameHeight();
     // The content child's spacing, the separator line and its spacing, and

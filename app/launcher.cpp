@@ -168,9 +168,9 @@ void Launcher::collectCompletion() {
     changedDuringAction = false;
     if (completion->buildReady) state.buildReady = *completion->buildReady;
     if (completion->files) adoptFiles(*completion->files);
-    state.notice = completion->message;
-    if (state.notice.empty()) state.notice = ok ? N_("Done") : N_("Action failed");
-    if (!ok && setup) state.notice += "\nSetup details: " + workspace + "/launcher-actions.log";
+    state.notice = _(completion->message.c_str());
+    if (state.notice.empty()) state.notice = ok ? _("Done") : _("Action failed");
+    if (!ok && setup) state.notice += "\n" + fillIn(_("Setup details: %1$s"), {workspace + "/launcher-actions.log"});
     CloseFlow::Facts facts = closeFacts();
     // The worker may still read as busy for a moment after leaving its result.
     facts.running = CloseFlow::Running::nothing;
@@ -192,7 +192,9 @@ void Launcher::importChosenCheatFile() {
         Cheats imported = importCheats(path);
         std::size_t const count = imported.entries.size();
         stores.cheats = std::move(imported);
-        state.notice = "Imported " + std::to_string(count) + " cheats. Tick the ones to use.";
+        state.notice = fillIn(translatePlural("Imported %1$s cheats. Tick the ones to use.",
+                                              "Imported %1$s cheats. Tick the ones to use.", count),
+                              {std::to_string(count)});
         markChanged(true);
     } catch (std::exception const& e) {
         state.notice = e.what();
@@ -216,7 +218,7 @@ bool Launcher::startAction(std::string const& action, std::vector<std::string> a
 
 std::string Launcher::busyLabel() const {
     if (snapshotAction == "play") return N_("Game running");
-    if (snapshotAction == "setup") return runner.cancelling() ? N_("Cancelling setup") : progress.stage;
+    if (snapshotAction == "setup") return runner.cancelling() ? N_("Cancelling setup") : stageCaption(progress.stage);
     return N_("Saving");
 }
 

@@ -172,6 +172,6 @@ void keepChangesWhenXDisplayDies(Launcher* app, SDL_Window* window);
 // means the display is gone, not a signal).
 bool waylandDisplayFailed(SDL_Window* window);
 
-inline constexpr char const* strayQuestionTitle = "Setup still running";
+inline constexpr char const* strayQuestionTitle = N_("Setup still running");
 
 } // namespace launcher

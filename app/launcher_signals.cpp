@@ -209,20 +209,21 @@ void Launcher::offerStrayStop() {
 
 void Launcher::drawStrayQuestion() {
     // After the restore question, which may be open at the same start.
-    if (!strays.empty() && !askRestore && !ImGui::IsPopupOpen(strayQuestionTitle)) ImGui::OpenPopup(strayQuestionTitle);
-    if (!ImGui::BeginPopupModal(strayQuestionTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::TextUnformatted("A setup started by an earlier launcher is still running, unwatched.\n"
-                           "It may be changing the installed game. Stop it?");
+    if (!strays.empty() && !askRestore && !ImGui::IsPopupOpen(_(strayQuestionTitle)))
+        ImGui::OpenPopup(_(strayQuestionTitle));
+    if (!ImGui::BeginPopupModal(_(strayQuestionTitle), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted(_("A setup started by an earlier launcher is still running, unwatched.\n"
+                             "It may be changing the installed game. Stop it?"));
     bool answered = false;
-    if (ImGui::Button("Stop setup")) {
+    if (ImGui::Button(_("Stop setup"))) {
         // At most a couple of seconds, once, before anything else is started.
-        state.notice =
-            setup_marker::stop(strays) ? "The earlier setup was stopped." : "The earlier setup could not be stopped.";
+        state.notice = setup_marker::stop(strays) ? _("The earlier setup was stopped.")
+                                                  : _("The earlier setup could not be stopped.");
         setup_marker::remove(workspace);
         answered = true;
     }
     ImGui::SameLine();
-    if (ImGui::Button("Leave it running")) answered = true;
+    if (ImGui::Button(_("Leave it running"))) answered = true;
     if (answered) {
         strays.clear();
         ImGui::CloseCurrentPopup();

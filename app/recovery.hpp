@@ -12,6 +12,7 @@
 // or the game changed meanwhile is not reverted. The restored values are
 // unsaved; the player saves or discards them as any other change.
 #include "startup.hpp"
+#include "ui/translate.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,5 @@
 #include "startup.hpp"
+#include "ui/translate.hpp"
 
 #include "actions/workspace_lock.hpp"
 #include "input/line_files.hpp"
@@ -41,7 +42,7 @@ StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& store
         // The stores not replaced yet keep their defaults; the pages that
         // could save those over the player's files stay locked.
         state.preferencesLoaded = false;
-        addLine(state.notice, std::string(preferencesFailedNotice) + e.what());
+        addLine(state.notice, std::string(_(preferencesFailedNotice)) + e.what());
     }
 
     try {
@@ -54,13 +55,13 @@ StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& store
     } catch (std::exception const& e) {
         stores.cheats = Cheats{};
         stores.cheats.loadFailed = true;
-        addLine(state.notice, std::string(cheatsFailedNotice) + e.what());
+        addLine(state.notice, std::string(_(cheatsFailedNotice)) + e.what());
     }
 
     if (otherLauncher) {
         state.preferencesLoaded = false;
         std::string const rest = std::move(state.notice);
-        state.notice = workspaceBusyNotice;
+        state.notice = _(workspaceBusyNotice);
         if (!rest.empty()) addLine(state.notice, rest);
     }
 

@@ -7,6 +7,7 @@
 #include "input/bindings.hpp"
 #include "input/keyboard.hpp"
 #include "settings/settings.hpp"
+#include "ui/translate.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -24,8 +25,8 @@ struct StartupState {
 };
 
 inline constexpr char const* preferencesFailedNotice =
-    "Cannot load preferences. Correct the reported file and restart.\n";
-inline constexpr char const* cheatsFailedNotice = "Cannot load cheats; none will apply. ";
+    N_("Cannot load preferences. Correct the reported file and restart.\n");
+inline constexpr char const* cheatsFailedNotice = N_("Cannot load cheats; none will apply. ");
 inline constexpr char const* coverPath = "assets/setup/boxart.tga";
 
 // buildReady answers whether the installed build is ready (the caller may have

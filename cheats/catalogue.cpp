@@ -1,4 +1,5 @@
 #include "catalogue.hpp"
+#include "ui/translate.hpp"
 
 #include "cheats/cheats.h"
 #include "files/regular_file.hpp"
@@ -282,7 +283,7 @@ std::string read(fs::path const& path) {
     case file_detail::Problem::missing:
         return {};
     case file_detail::Problem::tooLarge:
-        throw std::runtime_error(fileName(path) + " is larger than 1 MiB and is not a cheat file.");
+        throw std::runtime_error(fillIn(_("%1$s is larger than 1 MiB and is not a cheat file."), {fileName(path)}));
     case file_detail::Problem::notRegular:
     case file_detail::Problem::failed:
         break;
@@ -294,7 +295,7 @@ void removeFile(fs::path const& path) {
     std::error_code error;
     fs::remove(path, error);
     if (error && error != std::errc::no_such_file_or_directory)
-        throw std::runtime_error("Cannot remove " + fileName(path) + ": " + error.message());
+        throw std::runtime_error(fillIn(_("Cannot remove %1$s: %2$s"), {fileName(path), error.message()}));
     binding_detail::removeTemporary(path);
 }
 
@@ -343,9 +344,9 @@ Cheats loadCheats(fs::path const& workspace) {
 }
 
 Cheats importCheats(fs::path const& path) {
-    if (!fs::exists(fs::status(path))) throw std::runtime_error("Cannot find " + fileName(path));
+    if (!fs::exists(fs::status(path))) throw std::runtime_error(fillIn(_("Cannot find %1$s"), {fileName(path)}));
     Cheats cheats = parseCheats(cheat_detail::read(path));
-    if (cheats.entries.empty()) throw std::runtime_error("No cheats found in " + fileName(path) + ".");
+    if (cheats.entries.empty()) throw std::runtime_error(fillIn(_("No cheats found in %1$s."), {fileName(path)}));
     cheats.imported = true;
     return cheats;
 }

@@ -1,4 +1,5 @@
 #include "files/atomic_write.hpp"
+#include "ui/translate.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,7 +15,7 @@ namespace {
 // the same "iostream error", and a player whose disk is full needs to be told
 // so. The text is "<what> <file name>: <system's reason>".
 [[noreturn]] void fail(char const* what, std::filesystem::path const& path, int error) {
-    throw std::system_error(error, std::generic_category(), std::string(what) + " " + path.filename().string());
+    throw std::system_error(error, std::generic_category(), fillIn(_(what), {path.filename().string()}));
 }
 
 bool isDirectory(std::filesystem::path const& dir) {
@@ -89,12 +90,12 @@ void writeAtomically(std::filesystem::path const& given, Fill const& fill, Links
     // they keep it.
     std::filesystem::path path = given;
     if (links == Links::writeThrough) {
-        if (int const error = linkTarget(given, path); error != 0) fail("Cannot write", given, error);
+        if (int const error = linkTarget(given, path); error != 0) fail(N_("Cannot write %1$s"), given, error);
     }
     bool const throughLink = path != given;
     auto const parent = path.parent_path();
     if (!parent.empty() && !throughLink) {
-        if (int const error = makeDirectories(parent); error != 0) fail("Cannot write", path, error);
+        if (int const error = makeDirectories(parent); error != 0) fail(N_("Cannot write %1$s"), path, error);
     }
     auto tmp = path;
     tmp += ".tmp";
@@ -108,21 +109,21 @@ void writeAtomically(std::filesystem::path const& given, Fill const& fill, Links
     // Whatever an interrupted save left under the temporary name goes first,
     // by its name: truncating through it would write into any file that the
     // name is a link to. The write then goes into a new file of its own.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail("Cannot write", given, errno);
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail(N_("Cannot write %1$s"), given, errno);
     int const fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) abandon("Cannot write", errno);
+    if (fd < 0) abandon(N_("Cannot write %1$s"), errno);
     int error = fill(fd);
     // The data must be on the disk before the rename publishes the file, or a
     // power cut could leave an empty file under the old name.
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (error != 0) {
         ::close(fd);
-        abandon("Cannot write", error);
+        abandon(N_("Cannot write %1$s"), error);
     }
     // Linux releases the descriptor even when close reports an error, so it
     // is never closed twice; a late write error (NFS) shows up here.
-    if (::close(fd) != 0) abandon("Cannot write", errno);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) abandon("Cannot replace", errno);
+    if (::close(fd) != 0) abandon(N_("Cannot write %1$s"), errno);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) abandon(N_("Cannot replace %1$s"), errno);
     syncDirectory(parent);
 }
 

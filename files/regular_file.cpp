@@ -1,4 +1,5 @@
 #include "files/regular_file.hpp"
+#include "ui/translate.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -117,9 +118,9 @@ namespace {
 std::string sizeText(std::size_t bytes) {
     constexpr std::size_t kib = 1024;
     constexpr std::size_t mib = 1024 * kib;
-    if (bytes >= mib && bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
-    if (bytes >= kib && bytes % kib == 0) return std::to_string(bytes / kib) + " KiB";
-    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    if (bytes >= mib && bytes % mib == 0) return fillIn(_("%1$s MiB"), {std::to_string(bytes / mib)});
+    if (bytes >= kib && bytes % kib == 0) return fillIn(_("%1$s KiB"), {std::to_string(bytes / kib)});
+    return fillIn(translatePlural("%1$s byte", "%1$s bytes", bytes), {std::to_string(bytes)});
 }
 
 } // namespace
@@ -129,9 +130,9 @@ std::string reason(Problem problem, int error, std::size_t limit) {
     case Problem::none:
         return {};
     case Problem::notRegular:
-        return "it is not a regular file";
+        return _("it is not a regular file");
     case Problem::tooLarge:
-        return "it is larger than " + sizeText(limit);
+        return fillIn(_("it is larger than %1$s"), {sizeText(limit)});
     case Problem::missing:
     case Problem::failed:
         break;
@@ -140,7 +141,7 @@ std::string reason(Problem problem, int error, std::size_t limit) {
 }
 
 std::string cannotRead(std::string const& shown, Contents const& contents, std::size_t limit) {
-    return "Cannot read " + shown + ": " + reason(contents.problem, contents.error, limit);
+    return fillIn(_("Cannot read %1$s: %2$s"), {shown, reason(contents.problem, contents.error, limit)});
 }
 
 } // namespace launcher::file_detail

@@ -1,4 +1,5 @@
 #include "bindings.hpp"
+#include "ui/translate.hpp"
 
 #include "line_files.hpp"
 
@@ -104,7 +105,7 @@ void saveBindings(std::filesystem::path const& workspace, Bindings const& bindin
     // file is read back.
     for (auto const& value : bindings.buttons)
         if (value.find_first_of("\r\n;#") != std::string::npos)
-            throw std::invalid_argument("Invalid controller binding value");
+            throw std::invalid_argument(_("Invalid controller binding value"));
 
     auto const path = filePath(workspace);
     auto fileLines = binding_detail::lines(path);

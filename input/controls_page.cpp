@@ -2,6 +2,7 @@
 
 #include "bindings.hpp"
 #include "key_assignment.hpp"
+#include "key_names.hpp"
 #include "keyboard.hpp"
 #include "settings/settings.hpp"
 #include "ui/combo_width.hpp"
@@ -14,6 +15,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -25,16 +27,31 @@ constexpr std::size_t buttonActions = 16; // the PlayStation controls; strafing 
 
 // A widget's label hides everything after "##", and SDL calls some keys "#"
 // and "Keypad #"; so the caption is drawn over a button whose label is only
-// its identity.
+// its identity. A third of the smallest window is narrow for the longer key
+// names ("Ziffernblock Enter"): a caption that does not fit takes two lines
+// instead of losing its end.
 bool keyButton(char const* identity, char const* caption) {
-    bool const clicked = ImGui::Button(identity, ImVec2(-FLT_MIN, ImGui::GetFrameHeight()));
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float const inner = ImGui::GetContentRegionAvail().x - style.FramePadding.x * 2.0f;
+    bool const oneLine = ImGui::CalcTextSize(caption).x <= inner;
+    float const height = oneLine ? ImGui::GetFrameHeight()
+                                 : ImGui::CalcTextSize(caption, nullptr, false, inner).y + style.FramePadding.y * 2.0f;
+    bool const clicked = ImGui::Button(identity, ImVec2(-FLT_MIN, height));
     if (ImGui::IsItemVisible()) {
-        ImGuiStyle const& style = ImGui::GetStyle();
         ImRect const frame(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         ImVec2 const padding = style.FramePadding;
-        ImGui::RenderTextClipped(ImVec2(frame.Min.x + padding.x, frame.Min.y + padding.y),
-                                 ImVec2(frame.Max.x - padding.x, frame.Max.y - padding.y), caption,
-                                 caption + std::strlen(caption), nullptr, style.ButtonTextAlign, &frame);
+        if (oneLine) {
+            ImGui::RenderTextClipped(ImVec2(frame.Min.x + padding.x, frame.Min.y + padding.y),
+                                     ImVec2(frame.Max.x - padding.x, frame.Max.y - padding.y), caption,
+                                     caption + std::strlen(caption), nullptr, style.ButtonTextAlign, &frame);
+        } else {
+            ImVec2 const size = ImGui::CalcTextSize(caption, nullptr, false, inner);
+            ImVec2 const at(frame.Min.x + std::max(padding.x, (frame.GetWidth() - size.x) * 0.5f),
+                            frame.Min.y + padding.y);
+            ImVec4 const clip(frame.Min.x, frame.Min.y, frame.Max.x, frame.Max.y);
+            ImGui::GetWindowDrawList()->AddText(nullptr, 0.0f, at, ImGui::GetColorU32(ImGuiCol_Text), caption,
+                                                caption + std::strlen(caption), inner, &clip);
+        }
     }
     return clicked;
 }
@@ -60,7 +77,7 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty
         for (int column = 0; column < 2; ++column) {
             ImGui::TableNextColumn();
             KeyPair const& pair = keyboard.keys[action];
-            std::string const& key = column == 0 ? pair.primary : pair.secondary;
+            std::string const key = keyLabel(column == 0 ? pair.primary : pair.secondary);
             char const* caption = capture.waiting(action, column) ? (pad ? _("Keyboard key...") : _("Press a key..."))
                                   : key.empty()                   ? "-"
                                                                   : key.c_str();
@@ -80,8 +97,15 @@ void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
     for (std::size_t action = 0; action < buttonActions; ++action)
         if (value == actionKey(action)) preview = _(actionLabel(action));
 
+    // As wide as the longest action in the player's language ("Inventar /
+    // zurück (Kreis)"), with the label above where both do not fit a line:
+    // a narrower frame would cut the choice once picked.
+    std::string choices = std::string(_("None")) + '\0';
+    for (std::size_t action = 0; action < buttonActions; ++action)
+        choices.append(_(actionLabel(action))).push_back('\0');
+    float const wanted = comboWidth(choices.c_str(), width);
     ImGui::PushID(button);
-    std::string const label = placeLabel(_(duskmere_mouse_rows[button][1]), width, width / 2);
+    std::string const label = placeLabel(_(duskmere_mouse_rows[button][1]), wanted, wanted);
     if (ImGui::BeginCombo(label.c_str(), preview)) {
         if (ImGui::Selectable(_("None"), value.empty())) {
             value.clear();
@@ -124,11 +148,28 @@ void drawDeadzoneSlider(double& deadzone, float width, bool& dirty) {
     }
 }
 
+// A combo shows its choice on one line, clipped: where the longest choice in
+// the player's language ("Rechten Stick drücken", "Pressionar analógico
+// esquerdo") does not fit half the page beside the arrow, the bindings take
+// one column each, so no choice loses the words that tell left from right.
+// Measured over every choice, not only those set, so the layout does not
+// jump when one is picked.
+int bindingColumns(PadLayout const& pad) {
+    float widest = ImGui::CalcTextSize(_("Unbound")).x;
+    for (char const* source : bindingSources)
+        if (source[0] != '\0') widest = std::max(widest, ImGui::CalcTextSize(bindingSourceName(pad, source).c_str()).x);
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float const needed = widest + style.FramePadding.x * 2.0f + ImGui::GetFrameHeight();
+    float const half = (ImGui::GetContentRegionAvail().x - style.CellPadding.x * 4.0f) / 2.0f;
+    return needed <= half ? 2 : 1;
+}
+
 // Sources show in the words of the pad in hand; the file keeps SDL's names.
 void drawBindingTable(Bindings& bindings, PadLayout const& pad, bool& dirty) {
-    if (!ImGui::BeginTable("Bindings", 2, ImGuiTableFlags_SizingStretchSame)) return;
+    int const columns = bindingColumns(pad);
+    if (!ImGui::BeginTable("Bindings", columns, ImGuiTableFlags_SizingStretchSame)) return;
     for (std::size_t slot = 0; slot < bindings.buttons.size(); ++slot) {
-        if (slot % 2 == 0) ImGui::TableNextRow();
+        if (slot % static_cast<std::size_t>(columns) == 0) ImGui::TableNextRow();
         ImGui::TableNextColumn();
         // Wrapped: half the page is narrow for the longer languages.
         textWrapped(_(bindingLabels[slot]));

@@ -1,4 +1,5 @@
 #include "key_assignment.hpp"
+#include "key_names.hpp"
 
 namespace launcher {
 
@@ -26,7 +27,7 @@ void clearKey(Keyboard& keyboard, std::size_t action, int column) {
 
 std::string assignKey(Keyboard& keyboard, std::size_t action, int column, std::string const& name) {
     // Whole sentences for the translators, who may need the names elsewhere.
-    if (reservedKey(name)) return fillIn(_("%1$s is reserved and cannot be bound."), {name});
+    if (reservedKey(name)) return fillIn(_("%1$s is reserved and cannot be bound."), {keyLabel(name)});
 
     std::string const old = place(keyboard, action, column);
     std::string notice;
@@ -42,9 +43,10 @@ std::string assignKey(Keyboard& keyboard, std::size_t action, int column, std::s
                 continue;
             }
             key = old;
-            notice = old.empty()
-                         ? fillIn(_("%1$s moved from %2$s, which is now unbound."), {name, _(actionLabel(other))})
-                         : fillIn(_("%1$s moved from %2$s, which now uses %3$s."), {name, _(actionLabel(other)), old});
+            notice = old.empty() ? fillIn(_("%1$s moved from %2$s, which is now unbound."),
+                                          {keyLabel(name), _(actionLabel(other))})
+                                 : fillIn(_("%1$s moved from %2$s, which now uses %3$s."),
+                                          {keyLabel(name), _(actionLabel(other)), keyLabel(old)});
         }
     }
     place(keyboard, action, column) = name;

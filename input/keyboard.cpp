@@ -1,4 +1,5 @@
 #include "keyboard.hpp"
+#include "ui/translate.hpp"
 
 #include "line_files.hpp"
 
@@ -203,9 +204,10 @@ void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboa
 
     for (auto const& pair : keyboard.keys)
         for (auto const* name : {&pair.primary, &pair.secondary})
-            if (!writable(*name)) throw std::invalid_argument("Invalid keyboard binding: " + *name);
+            if (!writable(*name)) throw std::invalid_argument(fillIn(_("Invalid keyboard binding: %1$s"), {*name}));
     for (auto const& value : keyboard.mouse)
-        if (!value.empty() && !isButton(value)) throw std::invalid_argument("Invalid mouse binding: " + value);
+        if (!value.empty() && !isButton(value))
+            throw std::invalid_argument(fillIn(_("Invalid mouse binding: %1$s"), {value}));
 
     std::vector<std::pair<std::string, std::string>> player;
     for (std::size_t action = 0; action < buttonCount; ++action)

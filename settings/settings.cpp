@@ -1,4 +1,5 @@
 #include "settings.hpp"
+#include "ui/translate.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -28,7 +29,8 @@ std::string number(T value) {
 
 template <typename T>
 std::string rangeMessage(char const* label, T value, T min, T max) {
-    return std::string(label) + " is " + number(value) + "; allowed range is " + number(min) + " to " + number(max);
+    return fillIn(_("%1$s is %2$s; allowed range is %3$s to %4$s"),
+                  {_(label), number(value), number(min), number(max)});
 }
 
 std::string checkInt(char const* label, std::int32_t value, Range<std::int32_t> const& range) {
@@ -91,10 +93,13 @@ std::string invalidSetting(Settings const& s) {
         Range<std::int32_t> range;
     };
     IntCheck const ints[] = {
-        {"Aspect ratio", s.aspectRatio, aspectRatioRange},    {"Resolution scale", s.supersampling, supersamplingRange},
-        {"FMV filtering", s.fmvFilter, fmvFilterRange},       {"Volume", s.volume, volumeRange},
-        {"Target frame rate", s.targetFps, targetFpsRange},   {"Field of view", s.fieldOfView, fieldOfViewRange},
-        {"Draw distance", s.drawDistance, drawDistanceRange},
+        {N_("Aspect ratio"), s.aspectRatio, aspectRatioRange},
+        {N_("Resolution scale"), s.supersampling, supersamplingRange},
+        {N_("FMV filtering"), s.fmvFilter, fmvFilterRange},
+        {N_("Volume"), s.volume, volumeRange},
+        {N_("Target frame rate"), s.targetFps, targetFpsRange},
+        {N_("Field of view"), s.fieldOfView, fieldOfViewRange},
+        {N_("Draw distance"), s.drawDistance, drawDistanceRange},
     };
     for (auto const& check : ints) {
         if (auto message = checkInt(check.label, check.value, check.range); !message.empty()) return message;
@@ -106,9 +111,9 @@ std::string invalidSetting(Settings const& s) {
         Range<double> range;
     };
     DoubleCheck const doubles[] = {
-        {"Mouse sensitivity", s.mouseSensitivity, mouseSensitivityRange},
-        {"Stick sensitivity", s.stickSensitivity, stickSensitivityRange},
-        {"Stick deadzone", s.stickDeadzone, stickDeadzoneRange},
+        {N_("Mouse sensitivity"), s.mouseSensitivity, mouseSensitivityRange},
+        {N_("Stick sensitivity"), s.stickSensitivity, stickSensitivityRange},
+        {N_("Stick deadzone"), s.stickDeadzone, stickDeadzoneRange},
     };
     for (auto const& check : doubles) {
         if (auto message = checkDouble(check.label, check.value, check.range.min, check.range.max); !message.empty())

@@ -1,4 +1,5 @@
 #include "settings_file.hpp"
+#include "ui/translate.hpp"
 
 #include "files/regular_file.hpp"
 #include "files/utf8.hpp"
@@ -456,13 +457,15 @@ std::string setAsideCorruptSettings(fs::path const& workspace) {
     while (fs::exists(fs::symlink_status(asideFor(number)))) ++number;
     auto const aside = asideFor(number);
     fs::rename(path, aside);
-    return "settings.toml could not be parsed, so it was moved to " + utf8(aside.filename()) +
-           " and defaults were loaded.\n" + reason;
+    // The reason is toml11's English; the frame around it says so in the player's language.
+    return fillIn(_("settings.toml could not be parsed, so it was moved to %1$s and defaults were loaded."),
+                  {utf8(aside.filename())}) +
+           "\n" + fillIn(C_("the settings reader's English words", "%1$s"), {reason});
 }
 
 void save(fs::path const& workspace, Settings const& s) {
     if (auto const invalid = invalidSetting(s); !invalid.empty())
-        throw std::invalid_argument("Cannot save settings: " + invalid + ".");
+        throw std::invalid_argument(fillIn(_("Cannot save settings: %1$s."), {invalid}));
 
     auto const path = settingsPath(workspace);
     toml::value document = fs::exists(path) ? parse(path) : toml::value(toml::table{});
@@ -494,7 +497,7 @@ Settings merge(Settings const& base, Settings const& mine, Settings const& their
 
 Settings saveMerged(fs::path const& workspace, Settings const& base, Settings const& mine) {
     if (auto const invalid = invalidSetting(mine); !invalid.empty())
-        throw std::invalid_argument("Cannot save settings: " + invalid + ".");
+        throw std::invalid_argument(fillIn(_("Cannot save settings: %1$s."), {invalid}));
     // What the file says, over the base: a key the file lacks was changed by
     // no one, and game.toml is the workspace's, not another writer's.
     Settings theirs = base;

@@ -1,18 +1,29 @@
 #include "slider.hpp"
 
 #include "gamepad.hpp"
+#include "translate.hpp"
 
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace launcher {
 
 namespace {
 
-void rimValue(ImRect const& frame, ImGuiDataType type, void const* value, char const* format) {
+// The value as the player writes numbers ("1,25x" in German); ImGui formats
+// in the "C" locale, which the files need.
+std::string shownValue(ImGuiDataType type, void const* value, char const* format) {
     char text[64];
-    char const* const end = text + ImGui::DataTypeFormatString(text, IM_ARRAYSIZE(text), type, value, format);
+    int const length = ImGui::DataTypeFormatString(text, IM_ARRAYSIZE(text), type, value, format);
+    return localNumber(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void rimValue(ImRect const& frame, std::string const& shown) {
+    char const* const text = shown.c_str();
+    char const* const end = text + shown.size();
     // Placed as ImGui places the value, so the second drawing lies on the
     // first; drawn straight into the list, so the log and the harness that
     // reads it see the value once.
@@ -36,13 +47,26 @@ bool slider(char const* label, ImGuiDataType type, void* value, void const* min,
     // The frame is the item width wide; the item's rectangle also holds the label.
     float const width = ImGui::CalcItemWidth();
     ImGuiID const id = ImGui::GetID(label);
+    std::string const before = shownValue(type, value, format);
+    char ownForm[64];
+    ImGui::DataTypeFormatString(ownForm, IM_ARRAYSIZE(ownForm), type, value, format);
+    // Where the player writes the number otherwise, ImGui's own drawing of it
+    // (and so of the label, drawn in the same colour) is hidden and both are
+    // drawn here; the value typed in after a double-click stays in "C".
+    bool const redraw = before != ownForm && !ImGui::TempInputIsActive(id);
+    if (redraw) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
     bool const changed = ImGui::SliderScalar(label, type, value, min, max, format, flags);
+    if (redraw) ImGui::PopStyleColor();
     padMarkAdjustable();
     // While the value is typed in, the slider is a text field with nothing to rim.
     if (ImGui::TempInputIsActive(id) || !ImGui::IsItemVisible()) return changed;
     ImVec2 const origin = ImGui::GetItemRectMin();
     ImRect const frame(origin, ImVec2(origin.x + width, origin.y + ImGui::GetFrameHeight()));
-    rimValue(frame, type, value, format);
+    if (redraw && ImGui::CalcTextSize(label, nullptr, true).x > 0.0f) {
+        ImGuiStyle const& style = ImGui::GetStyle();
+        ImGui::RenderText(ImVec2(frame.Max.x + style.ItemInnerSpacing.x, frame.Min.y + style.FramePadding.y), label);
+    }
+    rimValue(frame, shownValue(type, value, format));
     return changed;
 }
 

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <libintl.h>
+#include <string_view>
 #include <system_error>
 
 #ifndef DUSKMERE_INSTALLED_LOCALEDIR
@@ -52,6 +53,70 @@ std::string translatedItems(std::initializer_list<char const*> items) {
 char const* translatePlural(char const* one, char const* many, unsigned long count) {
     return dngettext(textDomain, one, many, count);
 }
+
+std::string catalogueLanguage() {
+    // gettext answers the empty text with the header of the catalogue in use;
+    // named, so that xgettext does not take it for a text to translate.
+    char const* const headerKey = "";
+    char const* const header = dgettext(textDomain, headerKey);
+    if (header == nullptr || header[0] == '\0') return {};
+    std::string_view text(header);
+    constexpr std::string_view key = "Language:";
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        if (line.substr(0, key.size()) == key) {
+            line.remove_prefix(key.size());
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+            return std::string(line);
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+namespace {
+
+struct NumberStyle {
+    char const* language; // the catalogue's language, or its first two letters for the whole family
+    char const* decimal;  // between the whole and the fraction
+    char const* percent;  // between the number and '%'
+};
+
+// A no-break space keeps the sign on the number's line. Typography would
+// have a narrow one (U+202F) in German and French, but the built-in face has
+// none and the faces found for it draw it without width.
+constexpr NumberStyle numberStyles[] = {
+    {"de", ",", "\u00a0"}, {"fr", ",", "\u00a0"}, {"es", ",", "\u00a0"}, {"pt", ",", ""}, {"ja", ".", ""},
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+std::string numberFor(std::string_view language, std::string_view formatted) {
+    NumberStyle const* style = nullptr;
+    for (NumberStyle const& candidate : numberStyles)
+        if (language.substr(0, 2) == candidate.language) style = &candidate;
+    if (style == nullptr) return std::string(formatted);
+    std::string shown;
+    for (std::size_t i = 0; i < formatted.size(); ++i) {
+        char const c = formatted[i];
+        bool const betweenDigits =
+            i > 0 && i + 1 < formatted.size() && isDigit(formatted[i - 1]) && isDigit(formatted[i + 1]);
+        if (c == '.' && betweenDigits)
+            shown += style->decimal;
+        else if (c == '%' && i > 0 && isDigit(formatted[i - 1]))
+            shown.append(style->percent).push_back('%');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+std::string localNumber(std::string_view formatted) { return numberFor(catalogueLanguage(), formatted); }
 
 namespace {
 

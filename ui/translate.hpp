@@ -8,6 +8,7 @@
 // Source texts are the English ones, marked where they stand:
 //   _("Play game")                 translated where it is used
 //   N_("Balanced")                 only marked, for tables; _() it when drawn
+//   NC_("key", "Up")               the same with a context; translateIn() it when drawn
 // The build collects the marked texts with xgettext into a template and
 // compiles the catalogues of po/ next to the executable's share/locale.
 #include <filesystem>
@@ -39,6 +40,19 @@ std::string translatedItems(std::initializer_list<char const*> items);
 
 // Which of the two texts, in the player's language, fits the count.
 char const* translatePlural(char const* one, char const* many, unsigned long count);
+
+// The language of the catalogue that answers, as its header names it ("de",
+// "pt_BR"); empty when the texts stay in English.
+std::string catalogueLanguage();
+
+// How a reader of `language` writes a number the launcher formatted in the
+// "C" locale: "1.25x" is "1,25x" in German, "15%" is "15 %" in French. Only
+// for what the window shows; files, messages and the game's environment keep
+// the "C" form. A '.' that is not between two digits stays.
+std::string numberFor(std::string_view language, std::string_view formatted);
+
+// numberFor the language the player reads.
+std::string localNumber(std::string_view formatted);
 
 // What the environment asks for, read once at start.
 struct LocaleRequest {
@@ -80,3 +94,4 @@ void setUpTranslations();
 #define _(text) ::launcher::translate(text)
 #define N_(text) text
 #define C_(context, text) ::launcher::translateIn(context, text)
+#define NC_(context, text) text

@@ -3,11 +3,16 @@
 // both text sizes, no label runs out of its widget or its window, and the
 // main buttons show without scrolling.
 #include "app/fonts.hpp"
+#include "input/key_names.hpp"
+#include "input/keyboard.hpp"
 #include "launcher_fixture.hpp"
+#include "ui/pad_labels.hpp"
 #include "ui/translate.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -62,6 +67,51 @@ std::string cutLabels(LauncherFixture& f) {
             if (window->ContentSize.x > room + 0.5f)
                 problems += std::string(window->Name) + " holds " + std::to_string(int(window->ContentSize.x)) +
                             " px of width in " + std::to_string(int(room)) + "\n";
+        }
+    };
+    f.ui.frame();
+    f.inFrame = nullptr;
+    return problems;
+}
+
+// What the Controls page shows inside its table cells, where a text is
+// clipped without a word: each binding's choice in its combo (one line), and
+// each key's name on its button (which may take more lines, if it is that
+// tall). Every one must show whole.
+std::string cutCells(LauncherFixture& f) {
+    std::string problems;
+    ImGuiStyle const& style = ImGui::GetStyle();
+    auto check = [&](std::string const& text, ImRect const& frame, float besides) {
+        float const inner = frame.GetWidth() - style.FramePadding.x * 2.0f - besides;
+        ImVec2 const wrapped = ImGui::CalcTextSize(text.c_str(), nullptr, false, inner);
+        float longestWord = 0.0f;
+        for (std::size_t at = 0; at <= text.size();) {
+            std::size_t const end = std::min(text.find(' ', at), text.size());
+            longestWord = std::max(longestWord, ImGui::CalcTextSize(text.c_str() + at, text.c_str() + end).x);
+            at = end + 1;
+        }
+        bool const lines = wrapped.y <= frame.GetHeight() - style.FramePadding.y * 2.0f + 0.5f;
+        if (longestWord > inner + 0.5f || !lines)
+            problems += "\"" + text + "\" does not fit " + std::to_string(int(frame.GetWidth())) + " x " +
+                        std::to_string(int(frame.GetHeight())) + " px\n";
+    };
+    f.inFrame = [&] {
+        std::size_t slot = 0;
+        for (uitest::Item const& item : f.ui.items()) {
+            if (!item.visible) continue;
+            // A combo reports no label: it is known by its id.
+            if (item.id == ImHashStr("##source", 0, item.seed) && slot < f.app.stores.bindings.buttons.size()) {
+                std::string const& value = f.app.stores.bindings.buttons[slot++];
+                check(value.empty() ? _("Unbound") : launcher::bindingSourceName(f.app.context.pad, value), item.rect,
+                      ImGui::GetFrameHeight());
+                continue;
+            }
+            for (std::size_t action = 0; action < f.app.stores.keyboard.keys.size(); ++action)
+                for (int column = 0; column < 2; ++column)
+                    if (item.label == "##" + std::string(launcher::actionKey(action)) + "." + std::to_string(column)) {
+                        auto const& pair = f.app.stores.keyboard.keys[action];
+                        check(launcher::keyLabel(column == 0 ? pair.primary : pair.secondary), item.rect, 0.0f);
+                    }
         }
     };
     f.ui.frame();
@@ -140,6 +190,99 @@ TEST_F(LanguageFit, NoLabelIsCutWithEverySectionOpen) {
         }
         f.app.context.padInput = s.pad;
         EXPECT_EQ(cutLabels(f), "");
+        EXPECT_EQ(cutCells(f), "");
+    });
+}
+
+// A combo shows its choice clipped to its frame: each choice in its list
+// must fit the closed frame beside the arrow, or picking it cuts it. Combos
+// report no label; each such item is clicked once, and where that opens a
+// combo's list, the list is read back.
+TEST_F(LanguageFit, EveryComboShowsEachOfItsChoicesWhole) {
+    eachPage(true, [](LauncherFixture& f, Setting const& s, int page) {
+        for (int opened = 0; opened < 20; ++opened) {
+            uitest::Item const* closed = nullptr;
+            for (uitest::Item const& item : f.ui.items())
+                if ((item.status & ImGuiItemStatusFlags_Openable) && !(item.status & ImGuiItemStatusFlags_Opened))
+                    closed = &item;
+            if (closed == nullptr) break;
+            f.ui.clickAt(closed->centre());
+            f.ui.frame(2);
+        }
+        f.app.context.padInput = s.pad;
+        std::vector<ImGuiID> tried;
+        int choices = 0;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            uitest::Item combo;
+            for (uitest::Item const& item : f.ui.items())
+                if (item.label.empty() && item.visible && item.window.find("##Combo_") == std::string::npos &&
+                    std::find(tried.begin(), tried.end(), item.id) == tried.end()) {
+                    combo = item;
+                    break;
+                }
+            if (combo.id == 0) break;
+            tried.push_back(combo.id);
+            f.ui.clickAt(combo.centre());
+            f.ui.frame(2);
+            ImGuiContext const& g = *ImGui::GetCurrentContext();
+            bool const isCombo =
+                !g.OpenPopupStack.empty() && g.OpenPopupStack.back().Window != nullptr &&
+                std::string_view(g.OpenPopupStack.back().Window->Name).find("##Combo_") != std::string_view::npos;
+            if (isCombo) {
+                std::string const list = g.OpenPopupStack.back().Window->Name;
+                std::string problems;
+                f.inFrame = [&] {
+                    ImGuiStyle const& style = ImGui::GetStyle();
+                    for (uitest::Item const& choice : f.ui.items()) {
+                        if (choice.window != list) continue;
+                        std::string_view const shown = shownPart(choice.label);
+                        float const needed = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x +
+                                             style.FramePadding.x * 2.0f + ImGui::GetFrameHeight();
+                        if (combo.rect.GetWidth() + 0.5f < needed)
+                            problems += "\"" + std::string(shown) + "\" needs " + std::to_string(int(needed)) +
+                                        " px, has " + std::to_string(int(combo.rect.GetWidth())) + "\n";
+                        ++choices;
+                    }
+                };
+                f.ui.frame();
+                f.inFrame = nullptr;
+                EXPECT_EQ(problems, "");
+            }
+            // Whatever the click opened or started (a list, a key capture) ends.
+            ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+            f.ui.frame();
+            ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+            f.ui.frame(2);
+        }
+        // The Graphics and Controls pages hold combos: finding none there
+        // would mean this test no longer reaches them.
+        if (page == 1 || page == 3) {
+            EXPECT_GT(choices, 0);
+        }
+    });
+}
+
+TEST_F(LanguageFit, LongestKeyNamesAndChoicesFitTheirCells) {
+    // The longest names a player can bind, in every row, on the Controls page.
+    eachPage(true, [](LauncherFixture& f, Setting const& s, int page) {
+        if (page != 3) return;
+        for (auto& pair : f.app.stores.keyboard.keys) {
+            pair.primary = "Right Shift";
+            pair.secondary = "Keypad Enter";
+        }
+        for (std::size_t slot = 0; slot < f.app.stores.bindings.buttons.size(); ++slot)
+            f.app.stores.bindings.buttons[slot] = slot % 2 == 0 ? "rightstick" : "righty+";
+        for (int opened = 0; opened < 20; ++opened) {
+            uitest::Item const* closed = nullptr;
+            for (uitest::Item const& item : f.ui.items())
+                if ((item.status & ImGuiItemStatusFlags_Openable) && !(item.status & ImGuiItemStatusFlags_Opened))
+                    closed = &item;
+            if (closed == nullptr) break;
+            f.ui.clickAt(closed->centre());
+            f.ui.frame(2);
+        }
+        f.app.context.padInput = s.pad;
+        EXPECT_EQ(cutCells(f), "");
     });
 }
 

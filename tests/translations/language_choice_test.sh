@@ -36,12 +36,19 @@ LANGUAGE=de LC_ALL=C|=
 LANGUAGE=de LANG=POSIX|=
 LANG=de_DE.UTF-8|Ungültiger Arbeitsordner: %s
 LC_ALL=de_DE.UTF-8 LANG=fr_FR.UTF-8|Ungültiger Arbeitsordner: %s
-LANG=fr_FR.UTF-8|Dossier de travail non valide : %s
+LANG=fr_FR.UTF-8|Dossier de travail non valide : %s
 LC_MESSAGES=ja_JP.UTF-8 LANG=de_DE.UTF-8|作業フォルダーが無効です: %s
 LC_MESSAGES=C LANG=de_DE.UTF-8|=
 LANGUAGE=pt_BR:de LANG=es_ES.UTF-8|Pasta de trabalho inválida: %s
 LANGUAGE=xx:es|Carpeta de trabajo no válida: %s
 LANG=xx_YY.UTF-8|=
+LANGUAGE=pt_PT|Pasta de trabalho inválida: %s
+LANG=pt_PT.UTF-8|Pasta de trabalho inválida: %s
+LANGUAGE=pt|Pasta de trabalho inválida: %s
+LANG=es_MX.UTF-8|Carpeta de trabajo no válida: %s
+LANGUAGE=es_AR|Carpeta de trabajo no válida: %s
+LANG=fr_CA.UTF-8|Dossier de travail non valide : %s
+LANG=de_AT.UTF-8|Ungültiger Arbeitsordner: %s
 LANGUAGE=qps|\[Îñṽàĺîđ ŵöŕķšþàçé: %s*\]
 CASES
 

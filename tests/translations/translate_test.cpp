@@ -90,4 +90,33 @@ TEST(FillIn, PutsEachValueWhereTheTranslationWantsIt) {
     }
 }
 
+TEST(NumberFor, EachLanguageWritesItsOwnSeparatorsAndTheRestStays) {
+    struct NumberCase {
+        char const* language;
+        char const* formatted;
+        char const* shown;
+    } const cases[] = {
+        {"de", "1.25x", "1,25x"},
+        {"de", "15%", "15\u00a0%"},
+        {"fr", "15%", "15\u00a0%"},
+        {"fr", "+0.50 stops", "+0,50 stops"},
+        {"es", "30%", "30\u00a0%"},
+        {"pt_BR", "0.75x", "0,75x"},
+        {"pt_BR", "100%", "100%"},
+        {"ja", "1.25x", "1.25x"},
+        {"", "1.25x", "1.25x"},
+        {"en", "15%", "15%"},
+        {"qps", "1.25x", "1.25x"},
+        // Only a point between digits is a decimal point; only a sign after a
+        // number is a percentage.
+        {"de", "v1.0 and .5 or 5.", "v1,0 and .5 or 5."},
+        {"fr", "% done", "% done"},
+        {"de", "90 deg", "90 deg"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.formatted);
+        EXPECT_EQ(launcher::numberFor(c.language, c.formatted), c.shown);
+    }
+}
+
 } // namespace
