@@ -168,19 +168,15 @@ bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t
     off_t read = own.get() >= 0 ? size : sizeOf(fd);
     off_t written = 0;
     char buffer[64 * 1024];
-    // A child that wrote more than the cap meanwhile keeps only its newest
-    // cap's worth: the move starts again from there. The move is bounded in
-    // time, so that a child flooding faster than it cannot hold the launcher
-    // (and a cancel) here; what it floods past that is cut.
-    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (std::chrono::steady_clock::now() < until) {
-        off_t const now = sizeOf(fd);
-        if (now <= read) break;
-        if (now - read > static_cast<off_t>(limit)) {
-            read = now - static_cast<off_t>(limit);
-            written = 0;
-        }
-        auto const want = static_cast<size_t>(std::min<off_t>(now - read, static_cast<off_t>(sizeof buffer)));
+    // The move goes up to the size seen once, not after a child that keeps
+    // writing: chasing a flood let the log grow by the flood's rate for as
+    // long as the chase lasted. What the child writes between that look and
+    // the cut is lost. A child that wrote more than the cap meanwhile keeps
+    // only its newest cap's worth.
+    off_t const end = sizeOf(fd);
+    if (end - read > static_cast<off_t>(limit)) read = end - static_cast<off_t>(limit);
+    while (read < end) {
+        auto const want = static_cast<size_t>(std::min<off_t>(end - read, static_cast<off_t>(sizeof buffer)));
         ssize_t const got = ::pread(fd, buffer, want, read);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
