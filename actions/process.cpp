@@ -280,7 +280,11 @@ void mark(std::filesystem::path const& workspace, setup_marker::Identity const& 
           std::set<pid_t> const& escaped) {
     pid_t const child = escapees.child();
     std::vector<setup_marker::Entry> entries{{child, processes::startTime(child), true}};
-    for (pid_t const pid : escaped) entries.push_back({pid, processes::startTime(pid), true});
+    for (pid_t const pid : escaped) {
+        // Ended meanwhile (a zombie not yet reaped): nothing to note.
+        if (std::uint64_t const started = processes::startTime(pid); started != 0)
+            entries.push_back({pid, started, true});
+    }
     setup_marker::write(workspace, identity, entries);
 }
 

@@ -78,7 +78,9 @@ bool parse(std::string const& text, Marker& marker) {
             continue;
         }
         Entry entry;
-        if (!(fields >> entry.pid >> entry.started) || entry.pid <= 1 || entry.started == 0) return false;
+        if (!(fields >> entry.pid >> entry.started) || entry.pid <= 1) return false;
+        // A process that had ended when the marker was written: nothing to find.
+        if (entry.started == 0) continue;
         if (kind == "launcher") {
             marker.launcher = entry;
             hasLauncher = true;

@@ -213,7 +213,8 @@ TEST(SetupMarker, WhatIsWrittenIsReadBack) {
         startDetached(w.path, "echo $$ > pids.tmp; mv pids.tmp pids; exec sleep 300", carrying);
     ASSERT_EQ(daemon.size(), 1u);
     marker::Entry const entry{daemon[0], launcher::processes::startTime(daemon[0]), true};
-    marker::write(w.path, {launcher::processes::bootId(), token}, {entry});
+    // Beside it, a process that had ended as the marker was written.
+    marker::write(w.path, {launcher::processes::bootId(), token}, {{4194000, 0, true}, entry});
     // Written by this process, which still runs: nobody else interferes.
     EXPECT_TRUE(marker::stillRunning(w.path).empty());
     // As the next launcher would see it once this one is gone.
