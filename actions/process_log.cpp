@@ -154,7 +154,13 @@ bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t
     // The older part is taken into memory and only written once the log is
     // cut: flushing it to the disk can take long on a busy disk, and a child
     // flooding meanwhile would take the log far past its cap.
-    std::string older = readPart(fd, size - kept, kept);
+    // While the last older part is still being written, this one is dropped
+    // unread: under a flood, the sooner the cut, the smaller the log.
+    bool const olderBusy = [] {
+        std::lock_guard const lock(olderMutex);
+        return olderWrite.valid() && olderWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }();
+    std::string older = olderBusy ? std::string() : readPart(fd, size - kept, kept);
     // The child goes on appending while the older part is copied and
     // flushed. What it wrote since is moved to the front, through a
     // descriptor of our own without O_APPEND, and the file is cut after it:
@@ -185,9 +191,8 @@ bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t
         written += got;
     }
     while (::ftruncate(fd, written) != 0 && errno == EINTR) {}
+    if (olderBusy) return true;
     std::lock_guard const lock(olderMutex);
-    bool const busy = olderWrite.valid() && olderWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-    if (busy) return true;
     if (olderWrite.valid()) olderWrite.get();
     if (mode == Older::waited)
         writeOlder(older, workspace);
