@@ -4,6 +4,7 @@
 #include "actions/setup_marker.hpp"
 
 #include "files/descriptor.hpp"
+#include "processes/identity.hpp"
 #include "processes/process_tree.hpp"
 
 #include "settings/game_environment.hpp"
@@ -31,6 +32,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -107,6 +109,24 @@ std::vector<int> inheritedDescriptors(int keep) {
     return found;
 }
 
+// close_range around `keep`; false where the kernel has none (before 5.9).
+// Safe after fork: a plain system call.
+bool closeAbove(int last, int keep) {
+#ifdef SYS_close_range
+    auto const closeRange = [](unsigned first, unsigned end) {
+        return first > end || ::syscall(SYS_close_range, first, end, 0) == 0;
+    };
+    auto const k = static_cast<unsigned>(keep);
+    auto const from = static_cast<unsigned>(last + 1);
+    if (keep <= last) return closeRange(from, ~0U);
+    return closeRange(from, k - 1) && closeRange(k + 1, ~0U);
+#else
+    (void)last;
+    (void)keep;
+    return false;
+#endif
+}
+
 // The program's path as execvp finds it, looked up before the fork.
 std::string findProgram(std::string const& name, int& error) {
     error = 0;
@@ -172,8 +192,14 @@ Spawned spawnChild(std::string const& program, char* const* argv, char* const* e
         if (nothing != STDIN_FILENO) ::close(nothing);
         if (::dup2(logFd, STDOUT_FILENO) < 0 || ::dup2(logFd, STDERR_FILENO) < 0) fail(0, errno);
         if (::chdir(workspace.c_str()) != 0) fail(1, errno);
-        for (int const fd : inherited) ::close(fd);
         if (logFd > STDERR_FILENO) ::close(logFd);
+        // Everything above the three standard streams goes, except the pipe
+        // that reports a failed exec (close-on-exec itself): a descriptor
+        // another thread opened after the list was made, or without
+        // close-on-exec, would otherwise leak into the child. The list is
+        // for kernels without close_range.
+        if (!closeAbove(STDERR_FILENO, report[1]))
+            for (int const fd : inherited) ::close(fd);
         // No signal blocked, whatever this thread blocks (the worker keeps
         // SIGTERM for the frame loop).
         sigset_t none;
@@ -250,11 +276,16 @@ constexpr int checkMs = 100;
 
 // The marker for the next launcher, should this one die: the group and the
 // escapees.
-void mark(std::filesystem::path const& workspace, Escapees const& escapees, std::set<pid_t> const& escaped) {
+void mark(std::filesystem::path const& workspace, setup_marker::Identity const& identity, Escapees const& escapees,
+          std::set<pid_t> const& escaped) {
     pid_t const child = escapees.child();
     std::vector<setup_marker::Entry> entries{{child, processes::startTime(child), true}};
-    for (pid_t const pid : escaped) entries.push_back({pid, processes::startTime(pid), true});
-    setup_marker::write(workspace, entries);
+    for (pid_t const pid : escaped) {
+        // Ended meanwhile (a zombie not yet reaped): nothing to note.
+        if (std::uint64_t const started = processes::startTime(pid); started != 0)
+            entries.push_back({pid, started, true});
+    }
+    setup_marker::write(workspace, identity, entries);
 }
 
 // SIGTERM to the whole group and what escaped it, time to end, then SIGKILL
@@ -262,7 +293,7 @@ void mark(std::filesystem::path const& workspace, Escapees const& escapees, std:
 // zombie its pid cannot be given to another process, so the group id stays
 // ours. An escapee that is killed leaves its own children to the launcher,
 // so each round looks again.
-void stopGroup(pid_t pid, int pidFd, Escapees const* escapees) {
+void stopGroup(pid_t pid, int pidFd, Escapees const* escapees, int logFd, std::filesystem::path const& workspace) {
     auto const left = [&] {
         if (escapees != nullptr) escapees->reapEnded();
         return !hasExited(pid) || processes::groupAlive(pid) || (escapees != nullptr && !escapees->now().empty());
@@ -274,6 +305,8 @@ void stopGroup(pid_t pid, int pidFd, Escapees const* escapees) {
         if (!left()) return;
         waitForExit(pidFd, pid, std::min(50, msUntil(deadline)));
         if (escapees != nullptr) escapees->signal(SIGTERM);
+        // A child may flood while it takes its time to end.
+        process_log::rotateIfFull(logFd, workspace, process_log::cap, process_log::Older::inBackground);
     }
     // Killed processes go at once, unless stuck in the kernel; a second
     // at most, so that the action ends whatever happens.
@@ -293,47 +326,80 @@ off_t logSize(int fd) {
 // Waits for the child and returns its wait status, -1 after a cancel, or -2
 // when the child was let go (it runs on, unwatched).
 // Meanwhile keeps the log under its cap.
+// A setup that ends leaves nothing of its own: what is left of its group and
+// what escaped it are ended as a cancel would end them, and `leftovers` says
+// so.
 int waitFor(pid_t pid, int logFd, std::filesystem::path const& workspace, ChildControl* control,
-            Escapees const* escapees, std::uintmax_t& runStart) {
+            Escapees const* escapees, setup_marker::Identity const& identity, std::uintmax_t& runStart,
+            bool& leftovers) {
     Descriptor const pidFd(openPidDescriptor(pid));
     bool const watchOutput = control != nullptr && static_cast<bool>(control->outputGrew);
     int const wakeFd = control != nullptr ? control->wakeDescriptor() : -1;
     off_t reported = logSize(logFd);
+    // Every write to the log wakes the wait, so that a flooding child is cut
+    // at the cap at once rather than at the next check.
+    Descriptor const written(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (written) ::inotify_add_watch(written.get(), (workspace / processLogName).c_str(), IN_MODIFY | IN_DONT_FOLLOW);
+    auto lastCheck = Clock::now() - std::chrono::milliseconds(checkMs);
     std::set<pid_t> marked;
-    if (escapees != nullptr) mark(workspace, *escapees, marked);
+    if (escapees != nullptr) mark(workspace, identity, *escapees, marked);
     while (true) {
-        if (hasExited(pid)) return reap(pid);
+        if (hasExited(pid)) {
+            // Still unreaped, so the group's number is still ours.
+            if (escapees != nullptr && (processes::groupAlive(pid) || !escapees->reapEnded().empty())) {
+                leftovers = true;
+                stopGroup(pid, pidFd.get(), escapees, logFd, workspace);
+            }
+            int const status = reap(pid);
+            if (escapees != nullptr) escapees->reapAdopted();
+            return status;
+        }
         if (control != nullptr && control->released()) return -2;
         if (control != nullptr && control->cancelled()) {
-            stopGroup(pid, pidFd.get(), escapees);
+            stopGroup(pid, pidFd.get(), escapees, logFd, workspace);
             reap(pid);
+            if (escapees != nullptr) escapees->reapAdopted();
             return -1;
         }
-        if (process_log::rotateIfFull(logFd, workspace)) {
+        if (process_log::rotateIfFull(logFd, workspace, process_log::cap, process_log::Older::inBackground)) {
             reported = -1;
             runStart = 0;
         }
-        if (watchOutput) {
-            off_t const size = logSize(logFd);
-            if (size != reported) {
-                reported = size;
-                control->outputGrew();
+        // The rest a few times a second, however often the log wakes us.
+        int const sinceCheck =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastCheck).count());
+        if (sinceCheck >= checkMs) {
+            lastCheck = Clock::now();
+            if (watchOutput) {
+                off_t const size = logSize(logFd);
+                if (size != reported) {
+                    reported = size;
+                    control->outputGrew();
+                }
             }
-        }
-        if (escapees != nullptr) {
-            std::set<pid_t> const escaped = escapees->reapEnded();
-            if (escaped != marked) {
-                marked = escaped;
-                mark(workspace, *escapees, marked);
+            if (escapees != nullptr) {
+                std::set<pid_t> const escaped = escapees->reapEnded();
+                if (escaped != marked) {
+                    marked = escaped;
+                    mark(workspace, identity, *escapees, marked);
+                }
             }
         }
         // The exit and a cancel wake the wait at once where the kernel has
         // pid descriptors; without one, the next check notices.
-        pollfd watch[2];
+        pollfd watch[3];
         nfds_t count = 0;
         if (wakeFd >= 0) watch[count++] = {wakeFd, POLLIN, 0};
         if (pidFd.get() >= 0) watch[count++] = {pidFd.get(), POLLIN, 0};
-        ::poll(watch, count, pidFd.get() >= 0 ? checkMs : std::min(checkMs, 50));
+        if (written) watch[count++] = {written.get(), POLLIN, 0};
+        int const longest = pidFd.get() >= 0 ? checkMs : std::min(checkMs, 50);
+        auto const sinceLast = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastCheck).count();
+        int const untilCheck = static_cast<int>(std::clamp<long long>(checkMs - sinceLast, 1, checkMs));
+        ::poll(watch, count, std::min(longest, untilCheck));
+        if (written) {
+            char events[4096];
+            while (::read(written.get(), events, sizeof events) > 0) {}
+        }
     }
 }
 
@@ -426,7 +492,21 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     // for the game.
     std::unique_ptr<SDL_Environment, DestroyEnvironment> copy;
     SDL_Environment* environment = SDL_GetEnvironment();
-    if (variables != nullptr) {
+    bool const setup = variables == nullptr;
+    // A setup carries a token of its own in its environment, which what it
+    // starts inherits: the proof, for a launcher that finds it running after
+    // this one died, that a process is the setup's and not one that was
+    // given a recorded number since.
+    setup_marker::Identity identity;
+    if (setup) {
+        identity = {processes::bootId(), processes::newToken()};
+        copy.reset(SDL_CreateEnvironment(true));
+        if (!copy) return {-1, fillIn(_("Cannot prepare setup environment: %1$s"), {SDL_GetError()})};
+        if (!identity.token.empty() &&
+            !SDL_SetEnvironmentVariable(copy.get(), processes::tokenVariable, identity.token.c_str(), true))
+            return {-1, fillIn(_("Cannot prepare setup environment: %1$s"), {SDL_GetError()})};
+        environment = copy.get();
+    } else {
         copy.reset(SDL_CreateEnvironment(true));
         if (!copy) return {-1, fillIn(_("Cannot prepare game environment: %1$s"), {SDL_GetError()})};
         for (auto const& [name, value] : *variables) {
@@ -446,7 +526,6 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     int error = 0;
     std::string const program = findProgram(arguments.front(), error);
     if (error != 0) return {-1, fillIn(_("Cannot start process: %1$s: %2$s"), {arguments.front(), errorText(error)})};
-    bool const setup = variables == nullptr;
     // While a setup runs, what it leaves behind becomes the launcher's child
     // instead of init's, so that a cancel can end it. Not while the game
     // runs: what the game starts is the game's business.
@@ -467,7 +546,10 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     std::optional<Escapees> escapees;
     if (setup) escapees.emplace(std::move(before), pid);
 
-    int const status = waitFor(pid, log.get(), workspace, control, escapees ? &*escapees : nullptr, runStart);
+    bool leftovers = false;
+    int const status =
+        waitFor(pid, log.get(), workspace, control, escapees ? &*escapees : nullptr, identity, runStart, leftovers);
+    process_log::settle();
     if (setup) {
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
         setup_marker::remove(workspace);
@@ -476,7 +558,8 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     if (status == -1 && control != nullptr && control->cancelled()) return {-1, cancelledMessage};
     if (status == -1) return {-1, fillIn(_("Cannot wait for process: %1$s"), {errorText(errno)})};
     if (WIFSIGNALED(status))
-        return {128 + WTERMSIG(status), signalMessage(WTERMSIG(status), variables != nullptr, logPath)};
+        return {128 + WTERMSIG(status), signalMessage(WTERMSIG(status), variables != nullptr, logPath) +
+                                            (leftovers ? std::string("\n") + _(leftoversStoppedNote) : std::string())};
     int const exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (exitCode != 0) {
         std::string message = fillIn(_("Process exited with code %1$s. See %2$s"), {std::to_string(exitCode), logPath});
@@ -486,8 +569,10 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
             std::string const reason = process_log::lastErrorLine(process_log::tail(log.get(), runStart, 64 * 1024));
             if (!reason.empty()) message += "\n" + reason;
         }
+        if (leftovers) message += std::string("\n") + _(leftoversStoppedNote);
         return {exitCode, message};
     }
+    if (leftovers) return {0, setupCompleteLeftoversMessage};
     return {0, variables != nullptr ? N_("Game closed. Ready to play.") : N_("Disc setup complete.")};
 }
 

@@ -73,6 +73,13 @@ private:
 };
 
 inline constexpr char const* cancelledMessage = N_("Setup cancelled.");
+// A setup that ended with processes of its own still running: they were
+// stopped, as a cancel stops them, so that nothing writes the workspace after
+// the setup has ended.
+inline constexpr char const* setupCompleteLeftoversMessage =
+    N_("Disc setup complete. Processes the setup left running were stopped.");
+// Follows a failed setup's message.
+inline constexpr char const* leftoversStoppedNote = N_("Processes the setup left running were stopped.");
 inline constexpr char const* releasedMessage = N_("The launcher ended; the game runs on.");
 
 // arguments: the program first, then its arguments. workspace: absolute;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -64,30 +66,33 @@ int openRegularForWriting(std::filesystem::path const& path, int flags, std::str
     return fd;
 }
 
-// The log's newest `length` bytes from `from` into the older part, replaced
-// atomically; a link at its name is replaced, never followed.
-bool writeOlder(int fd, off_t from, off_t length, std::filesystem::path const& workspace) {
-    auto const copy = [&](int out) {
-        off_t offset = from;
-        off_t const end = from + length;
-        char buffer[64 * 1024];
-        while (offset < end) {
-            auto const want = static_cast<size_t>(std::min<off_t>(end - offset, static_cast<off_t>(sizeof buffer)));
-            ssize_t const got = ::pread(fd, buffer, want, offset);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break; // truncated meanwhile: what was read is kept
-            if (int const error = file_detail::writeAll(out, buffer, static_cast<size_t>(got)); error != 0)
-                return error;
-            offset += got;
-        }
-        return 0;
-    };
+// The older part, replaced atomically; a link at its name is replaced,
+// never followed.
+bool writeOlder(std::string const& bytes, std::filesystem::path const& workspace) {
     try {
-        file_detail::writeAtomically(workspace / olderProcessLogName, copy, file_detail::Links::replace);
+        file_detail::writeAtomically(
+            workspace / olderProcessLogName,
+            [&](int out) { return file_detail::writeAll(out, bytes.data(), bytes.size()); },
+            file_detail::Links::replace);
         return true;
     } catch (std::system_error const&) {
         return false;
     }
+}
+
+// Up to `length` bytes of the log from `from`, or what there is of them
+// (the log may have been cut meanwhile).
+std::string readPart(int fd, off_t from, off_t length) {
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t const got = ::pread(fd, bytes.data() + done, bytes.size() - done, from + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 off_t sizeOf(int fd) {
@@ -111,15 +116,52 @@ Opened open(std::filesystem::path const& workspace) {
     Opened opened;
     // Read as well as appended to: the rotation copies from the same descriptor.
     opened.fd = openRegularForWriting(workspace / processLogName, O_RDWR | O_CREAT | O_APPEND, opened.error);
+    if (opened.fd < 0) return opened;
+    // A hard link is a file with another name elsewhere: the rotation would
+    // cut that file too. A file on another file system than the workspace
+    // folder came from somewhere else (a bind mount). Both are refused as a
+    // symbolic link is.
+    struct stat log {};
+    struct stat folder {};
+    bool const own = ::fstat(opened.fd, &log) == 0 && log.st_nlink <= 1 && ::stat(workspace.c_str(), &folder) == 0 &&
+                     folder.st_dev == log.st_dev;
+    if (!own) {
+        ::close(opened.fd);
+        opened.fd = -1;
+        opened.error = fillIn(_("Cannot open %1$s: it is also a file elsewhere (a hard link); the launcher writes "
+                                "its process log only to a file of its own"),
+                              {processLogName});
+    }
     return opened;
 }
 
-bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t limit) {
+namespace {
+
+std::mutex olderMutex;
+std::future<bool> olderWrite; // the older part being written in the background
+
+} // namespace
+
+void settle() {
+    std::lock_guard const lock(olderMutex);
+    if (olderWrite.valid()) olderWrite.get();
+}
+
+bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t limit, Older mode) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) < limit) return false;
     off_t const size = info.st_size;
     off_t const kept = std::min<off_t>(size, static_cast<off_t>(olderKept));
-    writeOlder(fd, size - kept, kept, workspace);
+    // The older part is taken into memory and only written once the log is
+    // cut: flushing it to the disk can take long on a busy disk, and a child
+    // flooding meanwhile would take the log far past its cap.
+    // While the last older part is still being written, this one is dropped
+    // unread: under a flood, the sooner the cut, the smaller the log.
+    bool const olderBusy = [] {
+        std::lock_guard const lock(olderMutex);
+        return olderWrite.valid() && olderWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }();
+    std::string older = olderBusy ? std::string() : readPart(fd, size - kept, kept);
     // The child goes on appending while the older part is copied and
     // flushed. What it wrote since is moved to the front, through a
     // descriptor of our own without O_APPEND, and the file is cut after it:
@@ -133,19 +175,15 @@ bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t
     off_t read = own.get() >= 0 ? size : sizeOf(fd);
     off_t written = 0;
     char buffer[64 * 1024];
-    // A child that wrote more than the cap meanwhile keeps only its newest
-    // cap's worth: the move starts again from there. The move is bounded in
-    // time, so that a child flooding faster than it cannot hold the launcher
-    // (and a cancel) here; what it floods past that is cut.
-    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (std::chrono::steady_clock::now() < until) {
-        off_t const now = sizeOf(fd);
-        if (now <= read) break;
-        if (now - read > static_cast<off_t>(limit)) {
-            read = now - static_cast<off_t>(limit);
-            written = 0;
-        }
-        auto const want = static_cast<size_t>(std::min<off_t>(now - read, static_cast<off_t>(sizeof buffer)));
+    // The move goes up to the size seen once, not after a child that keeps
+    // writing: chasing a flood let the log grow by the flood's rate for as
+    // long as the chase lasted. What the child writes between that look and
+    // the cut is lost. A child that wrote more than the cap meanwhile keeps
+    // only its newest cap's worth.
+    off_t const end = sizeOf(fd);
+    if (end - read > static_cast<off_t>(limit)) read = end - static_cast<off_t>(limit);
+    while (read < end) {
+        auto const want = static_cast<size_t>(std::min<off_t>(end - read, static_cast<off_t>(sizeof buffer)));
         ssize_t const got = ::pread(fd, buffer, want, read);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
@@ -154,23 +192,35 @@ bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t
         written += got;
     }
     while (::ftruncate(fd, written) != 0 && errno == EINTR) {}
+    if (olderBusy) return true;
+    std::lock_guard const lock(olderMutex);
+    if (olderWrite.valid()) olderWrite.get();
+    if (mode == Older::waited)
+        writeOlder(older, workspace);
+    else
+        olderWrite = std::async(std::launch::async,
+                                [bytes = std::move(older), workspace] { return writeOlder(bytes, workspace); });
     return true;
 }
 
 namespace {
 
-bool saysFailure(std::string_view line) {
+// How plainly a line says that something went wrong: 2 for "error:" and
+// "fatal:", the backend's own report of the failure; 1 for "failed" and
+// "cannot ", which a harmless cleanup line after the real error says too;
+// 0 for none. "error:" and not "error": a line about standard error is no
+// failure.
+int failureWeight(std::string_view line) {
     std::string lower(line);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    // "error:" and not "error": a line about standard error is no failure.
-    for (char const* word : {"error:", "fatal:", "failed", "cannot "})
-        if (lower.find(word) != std::string::npos) return true;
-    return false;
+    for (char const* word : {"error:", "fatal:"})
+        if (lower.find(word) != std::string::npos) return 2;
+    for (char const* word : {"failed", "cannot "})
+        if (lower.find(word) != std::string::npos) return 1;
+    return 0;
 }
 
-} // namespace
-
-std::string lastErrorLine(std::string_view output) {
+std::string lastLineOfWeight(std::string_view output, int weight) {
     while (!output.empty()) {
         std::size_t const end = output.find_last_not_of("\r\n");
         if (end == std::string_view::npos) break;
@@ -178,7 +228,7 @@ std::string lastErrorLine(std::string_view output) {
         std::size_t const from = start == std::string_view::npos ? 0 : start + 1;
         std::string_view const line = output.substr(from, end + 1 - from);
         output = output.substr(0, from);
-        if (!saysFailure(line)) continue;
+        if (failureWeight(line) != weight) continue;
         std::string clean;
         for (char const c : line) {
             auto const byte = static_cast<unsigned char>(c);
@@ -199,6 +249,16 @@ std::string lastErrorLine(std::string_view output) {
             clean += "...";
         }
         return clean;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string lastErrorLine(std::string_view output) {
+    for (int const weight : {2, 1}) {
+        std::string line = lastLineOfWeight(output, weight);
+        if (!line.empty()) return line;
     }
     return {};
 }

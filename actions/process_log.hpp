@@ -31,7 +31,8 @@ inline constexpr char const* olderProcessLogName = "launcher-process.log.1";
 namespace process_log {
 
 // When the log reaches this size it is moved to the older part. The log is
-// checked a few times a second, so a flooding child may take it a little past.
+// checked whenever it is written to, and cut before the older part is
+// flushed to the disk, so a flooding child takes it only a little past.
 inline constexpr std::uintmax_t cap = 4u * 1024 * 1024;
 // The most of a log that the older part keeps: a log left far over the cap
 // (by an earlier launcher) keeps only its newest part.
@@ -45,18 +46,32 @@ struct Opened {
 };
 
 // Opens (creates) workspace/launcher-process.log for appending, close-on-exec,
-// never following a link and never blocking. The caller closes the descriptor.
+// never following a link and never blocking; a file with another name (a
+// hard link) or on another file system than the workspace is refused. The
+// caller closes the descriptor.
 Opened open(std::filesystem::path const& workspace);
 
 // Moves the log to the older part when it is at least `limit` bytes. True when
 // it did. Failing to write the older part still truncates: a bounded log
 // matters more than its old lines.
-bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t limit = cap);
+//
+// The older part is flushed to the disk after the log was cut, which can take
+// long on a busy disk; a flooding child would take the log far past its cap
+// meanwhile. So the waiting loop has it written on a thread of its own
+// (Older::inBackground): the loop goes on cutting, and a rotation that comes
+// while the last older part is still being written drops its older lines. A
+// bounded log matters more than its old lines.
+enum class Older { waited, inBackground };
+bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t limit = cap,
+                  Older older = Older::waited);
+// Waits until an older part written in the background is on the disk.
+void settle();
 
-// The last line of a failed setup's output that says what went wrong (it
-// holds "error:", "fatal:", "failed" or "cannot ", in any case), fit for the
-// footer: control characters removed, cut to maxErrorLine bytes with "...".
-// Empty when no line says so.
+// The last line of a failed setup's output that says what went wrong, fit
+// for the footer: control characters removed, cut to maxErrorLine bytes with
+// "...". A line with "error:" or "fatal:" (in any case) is preferred over a
+// later one with only "failed" or "cannot ", which is often a cleanup line
+// after the real error. Empty when no line says so.
 inline constexpr std::size_t maxErrorLine = 240;
 std::string lastErrorLine(std::string_view output);
 

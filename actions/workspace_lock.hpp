@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "ui/translate.hpp"
+
 namespace launcher {
 
 inline constexpr char const* workspaceLockPath = "launcher.lock";
@@ -21,12 +23,20 @@ inline constexpr char const* workspaceBusyNotice =
     N_("This workspace is open in another launcher. Nothing can be saved or set up here; "
        "use the other launcher, or close it and restart this one.");
 
+// The lock file could not be locked for a reason of its own: the launcher
+// cannot tell whether another one runs, so it runs as if one did. %1$s: the
+// reason ("launcher.lock is a directory").
+inline constexpr char const* workspaceLockRefusedNotice =
+    N_("The workspace lock cannot be taken (%1$s), so nothing can be saved or set up here. "
+       "Remove launcher.lock from the workspace and restart the launcher.");
+
 class WorkspaceLock {
 public:
     enum class State {
         held,        // this launcher owns the workspace
         otherHolder, // another running launcher owns it
-        unavailable, // no lock could be taken (a read-only workspace); nothing to guard
+        refused,     // the lock file is no lock (a link, a directory, a pipe, ...): treated as held elsewhere
+        unavailable, // no lock could be taken as nothing can be written (a read-only workspace); nothing to guard
     };
 
     // Takes the lock on <workspace>/launcher.lock without waiting.
@@ -36,8 +46,13 @@ public:
     WorkspaceLock& operator=(WorkspaceLock const&) = delete;
 
     State state() const { return state_; }
-    // Why the lock could not be taken, for the unavailable state.
+    // Why the lock could not be taken, for the refused and unavailable
+    // states: "launcher.lock is a symbolic link".
     std::string const& problem() const { return problem_; }
+    // Whether this launcher must leave the workspace alone.
+    bool locked() const { return state_ == State::otherHolder || state_ == State::refused; }
+    // What the player is told while locked, in the player's language.
+    std::string notice() const;
 
 private:
     int fd_ = -1;

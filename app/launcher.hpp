@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,10 @@ private:
     bool changedDuringAction = false;        // an edit the running action's copy lacks
     Stores sent;                             // the copy the running action received
     bool askRestore = false;                 // a recovery waits for the player's answer
-    std::vector<setup_marker::Entry> strays; // an earlier launcher's setup, still running
+    setup_marker::Strays strays;             // an earlier launcher's setup, still running
+    // "Stop setup" waits up to a few seconds for the processes to end: on a
+    // thread of its own, so that the window stays alive meanwhile.
+    std::future<bool> strayStop;
 };
 
 // A closed terminal (SIGHUP) ends the launcher as SIGTERM does, which SDL

@@ -6,12 +6,14 @@
 #include "ui/gamepad.hpp"
 #include "ui/translate.hpp"
 
+#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
 #include <imgui.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <string>
@@ -203,11 +205,19 @@ void Launcher::drawRestoreQuestion() {
 namespace launcher {
 
 void Launcher::offerStrayStop() {
+    // The marker is the lock owner's: a second launcher neither reads it nor
+    // removes it, or the owner, should it then crash mid-setup, would leave
+    // nothing for the next start to find.
+    if (otherLauncher) return;
     strays = setup_marker::stillRunning(workspace);
     if (strays.empty()) setup_marker::remove(workspace);
 }
 
 void Launcher::drawStrayQuestion() {
+    if (strayStop.valid() && strayStop.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        state.notice = strayStop.get() ? _("The earlier setup was stopped.") : _("The earlier setup could not be stopped.");
+        setup_marker::remove(workspace);
+    }
     // After the restore question, which may be open at the same start.
     if (!strays.empty() && !askRestore && !ImGui::IsPopupOpen(_(strayQuestionTitle)))
         ImGui::OpenPopup(_(strayQuestionTitle));
@@ -216,10 +226,17 @@ void Launcher::drawStrayQuestion() {
                              "It may be changing the installed game. Stop it?"));
     bool answered = false;
     if (ImGui::Button(_("Stop setup"))) {
-        // At most a couple of seconds, once, before anything else is started.
-        state.notice = setup_marker::stop(strays) ? _("The earlier setup was stopped.")
-                                                  : _("The earlier setup could not be stopped.");
-        setup_marker::remove(workspace);
+        state.notice = N_("Stopping the earlier setup...");
+        strayStop = std::async(std::launch::async, [found = strays, wake = wakeEventType] {
+            bool const stopped = setup_marker::stop(found);
+            // The loop sleeps until an event: this one brings the answer.
+            if (wake != 0) {
+                SDL_Event event{};
+                event.type = wake;
+                SDL_PushEvent(&event);
+            }
+            return stopped;
+        });
         answered = true;
     }
     ImGui::SameLine();

@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
         // decoding threw, which start-up loading turns into the notice.
         launcher::StartupState const startup = launcher::loadWorkspace(
             workspace, stores, [&] { return readyCheck.get(); },
-            [&](std::filesystem::path const&) { cover.upload(*coverDecode.get()); },
-            workspaceLock.state() == launcher::WorkspaceLock::State::otherHolder);
+            [&](std::filesystem::path const&) { cover.upload(*coverDecode.get()); }, workspaceLock.locked(),
+            workspaceLock.notice());
 
         launcher::ActionRunner runner(commandLine.python, commandLine.backend, workspace);
         // The runner's worker wakes the sleeping loop through SDL's queue.

@@ -20,7 +20,8 @@ void addLine(std::string& notice, std::string const& text) {
 
 StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& stores,
                            std::function<bool()> const& buildReady,
-                           std::function<void(std::filesystem::path const&)> const& loadCover, bool otherLauncher) {
+                           std::function<void(std::filesystem::path const&)> const& loadCover, bool otherLauncher,
+                           std::string const& lockNotice) {
     StartupState state;
     state.otherLauncher = otherLauncher;
     // A save that a kill or a power cut interrupted leaves its temporary file;
@@ -61,7 +62,7 @@ StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& store
     if (otherLauncher) {
         state.preferencesLoaded = false;
         std::string const rest = std::move(state.notice);
-        state.notice = _(workspaceBusyNotice);
+        state.notice = lockNotice.empty() ? std::string(_(workspaceBusyNotice)) : lockNotice;
         if (!rest.empty()) addLine(state.notice, rest);
     }
 

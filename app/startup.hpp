@@ -34,10 +34,11 @@ inline constexpr char const* coverPath = "assets/setup/boxart.tga";
 // std::exception with the player's message when it cannot.
 // otherLauncher: another launcher holds the workspace (see WorkspaceLock). The
 // stores are read as they are, with nothing set aside or tidied away, the
-// preferences stay locked and the notice says why.
+// preferences stay locked and the notice says why: lockNotice, or when that
+// is empty, that another launcher has the workspace open.
 StartupState loadWorkspace(std::filesystem::path const& workspace, Stores& stores,
                            std::function<bool()> const& buildReady,
                            std::function<void(std::filesystem::path const&)> const& loadCover,
-                           bool otherLauncher = false);
+                           bool otherLauncher = false, std::string const& lockNotice = {});
 
 } // namespace launcher

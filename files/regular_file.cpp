@@ -44,18 +44,21 @@ OpenFile systemError(int error) {
 
 } // namespace
 
-OpenFile openRegular(std::filesystem::path const& path) {
+OpenFile openRegular(std::filesystem::path const& path, OnLink links) {
     // A look at the path first, so that a device is never opened at all:
     // opening some of them has effects of its own (a watchdog starts counting,
     // a tape rewinds). The descriptor's own type below is what decides.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return systemError(errno);
+    bool const follow = links == OnLink::follow;
+    if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return systemError(errno);
     if (!S_ISREG(info.st_mode)) return refused(Problem::notRegular);
 
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
+    // A link put in the file's place since the look above.
+    if (fd < 0 && errno == ELOOP && !follow) return refused(Problem::notRegular);
     if (fd < 0) return systemError(errno);
     OpenFile file;
     file.fd = fd;
@@ -79,9 +82,9 @@ long readSome(int fd, char* buffer, std::size_t size) {
     return static_cast<long>(done);
 }
 
-Contents readRegular(std::filesystem::path const& path, std::size_t limit) {
+Contents readRegular(std::filesystem::path const& path, std::size_t limit, OnLink links) {
     Contents contents;
-    OpenFile file = openRegular(path);
+    OpenFile file = openRegular(path, links);
     if (file.problem != Problem::none) {
         contents.problem = file.problem;
         contents.error = file.error;

@@ -37,10 +37,15 @@ public:
     std::uintmax_t size = 0; // as the open file reported it
 };
 
+// Whether a symbolic link at the path itself is followed. The launcher's own
+// bookkeeping files are never links; one found there was put by someone else
+// and counts as not a regular file.
+enum class OnLink { follow, refuse };
+
 // Never blocks: the open does not wait for a pipe's writer, and the type is
 // checked on the open descriptor, so a file swapped after the check is not
 // read either.
-OpenFile openRegular(std::filesystem::path const& path);
+OpenFile openRegular(std::filesystem::path const& path, OnLink links = OnLink::follow);
 
 // Reads up to `size` bytes, looping over short reads; the count read, or -1
 // with errno set.
@@ -54,7 +59,7 @@ struct Contents {
 
 // The whole file when it is a regular file of at most `limit` bytes. A file
 // that grows past the limit while it is read counts as too large.
-Contents readRegular(std::filesystem::path const& path, std::size_t limit);
+Contents readRegular(std::filesystem::path const& path, std::size_t limit, OnLink links = OnLink::follow);
 
 // Why the read failed, to follow "Cannot read <name>: ": the system's text,
 // "it is not a regular file" or "it is larger than 1 MiB".

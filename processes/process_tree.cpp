@@ -1,5 +1,6 @@
 #include "processes/process_tree.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -69,8 +70,11 @@ std::set<pid_t> Escapees::now() const {
         }
     }
     std::set<pid_t> found;
-    for (Stat const& process : all)
-        if (process.pid != child_ && process.group != child_ && tree.count(process.pid) != 0) found.insert(process.pid);
+    for (Stat const& process : all) {
+        if (process.pid == child_ || tree.count(process.pid) == 0) continue;
+        if (process.parent == self) adopted_.insert(process.pid);
+        if (process.group != child_) found.insert(process.pid);
+    }
     return found;
 }
 
@@ -83,6 +87,18 @@ std::set<pid_t> Escapees::reapEnded() const {
             ++it;
     }
     return left;
+}
+
+void Escapees::reapAdopted() const {
+    now();
+    for (auto it = adopted_.begin(); it != adopted_.end();) {
+        pid_t const got = ::waitpid(*it, nullptr, WNOHANG);
+        // Reaped now, or no child of ours any more (reaped already).
+        if (got == *it || (got < 0 && errno == ECHILD))
+            it = adopted_.erase(it);
+        else
+            ++it;
+    }
 }
 
 void Escapees::signal(int number) const {

@@ -39,10 +39,15 @@ public:
     std::set<pid_t> reapEnded() const;
     // The signal to each escapee and the group it leads.
     void signal(int number) const;
+    // Reaps every process the launcher adopted from the setup that has ended,
+    // members of the child's group included, so that none stays a zombie.
+    void reapAdopted() const;
 
 private:
     std::set<pid_t> const before_;
     pid_t const child_;
+    // The processes of the setup that the launcher was seen to adopt.
+    mutable std::set<pid_t> adopted_;
 };
 
 } // namespace launcher::processes

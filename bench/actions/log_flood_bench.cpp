@@ -1,14 +1,20 @@
 // A child that prints as fast as it can for SECONDS, its output going to
-// the process log as a setup's does: prints how much it wrote and how large
-// the log and its older part are at the end.
+// the process log as a setup's does: prints how much it wrote, how large
+// the log and its older part are at the end, and the largest the log was seen
+// (sampled every millisecond).
 //   bench_actions_log_flood [SECONDS]   (default 60)
 #include "actions/process.hpp"
+#include "actions/process_log.hpp"
+
+#include <algorithm>
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -28,8 +34,20 @@ int main(int argc, char** argv) {
                                "    written += out.write(line)\n"
                                "out.flush()\n"
                                "open('flood-bytes', 'w').write(str(written))\n";
+    std::atomic<bool> done{false};
+    std::uintmax_t peak = 0;
+    std::thread sampler([&] {
+        while (!done.load()) {
+            std::error_code error;
+            auto const now = fs::file_size(ws / "launcher-process.log", error);
+            if (!error) peak = std::max(peak, now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     auto const started = std::chrono::steady_clock::now();
     launcher::Result const result = launcher::process_detail::run({"python3", "-c", script}, ws.string(), nullptr);
+    done.store(true);
+    sampler.join();
     double const took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::FILE* count = std::fopen((ws / "flood-bytes").c_str(), "r");
     unsigned long long bytes = 0;
@@ -47,6 +65,8 @@ int main(int argc, char** argv) {
     std::printf("launcher-process.log: %.2f MiB, launcher-process.log.1: %.2f MiB\n",
                 static_cast<double>(size("launcher-process.log")) / (1 << 20),
                 static_cast<double>(size("launcher-process.log.1")) / (1 << 20));
+    std::printf("largest launcher-process.log seen: %.2f MiB (cap %.0f MiB)\n", static_cast<double>(peak) / (1 << 20),
+                static_cast<double>(launcher::process_log::cap) / (1 << 20));
     fs::remove_all(ws);
     return 0;
 }

@@ -5,10 +5,14 @@
 //   after the next start's offer to stop them (the marker): everything.
 // Each round: a "launcher" process runs the setup on a worker thread, the
 // backend starts a child in its group and a setsid daemon, then the launcher
-// is killed. Prints the counts and the time the rounds took.
+// is killed. Beside them run the player's own jobs: an orphaned process group
+// (its leader gone) and a setsid process; the marker is made to list them too,
+// as a stale or planted marker would, and any signal they get is counted.
+// Prints the counts and the time the rounds took.
 //   bench_actions_setup_kill [ROUNDS]   (default 100)
 #include "actions/process.hpp"
 #include "actions/setup_marker.hpp"
+#include "processes/proc_stat.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -16,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -51,12 +57,36 @@ bool stillRunningAfter(pid_t pid, int ms) {
     return running(pid);
 }
 
+std::string slurp(fs::path const& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int const rounds = argc > 1 ? std::atoi(argv[1]) : 100;
     fs::path const ws = fs::temp_directory_path() / ("setup-kill-" + std::to_string(::getpid()));
     fs::create_directories(ws);
+    fs::path const others = ws / "others";
+    fs::create_directories(others);
+    // The player's jobs: each notes any signal it gets, then goes on.
+    std::ofstream(others / "victim.sh") << "echo $$ >> victims\n"
+                                           "trap 'echo \"$1 TERM\" >> touched' TERM\n"
+                                           "trap 'echo \"$1 INT\" >> touched' INT\n"
+                                           "while :; do sleep 0.2; done\n";
+    std::string const start = "cd '" + others.string() + "' && ";
+    std::system((start + "setsid sh -c 'sh victim.sh g1 & sh victim.sh g2 & echo $$ > group.pid; "
+                         "cut -d\" \" -f22 /proc/$$/stat > group.start' >/dev/null 2>&1 </dev/null &")
+                    .c_str());
+    std::system(
+        (start + "setsid sh -c 'echo $$ > lone.pid; exec sh victim.sh lone' >/dev/null 2>&1 </dev/null &").c_str());
+    pid_t const otherGroup = readPid(others / "group.pid", 10000);
+    pid_t const lone = readPid(others / "lone.pid", 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string const planted = "group " + std::to_string(otherGroup) + " " + slurp(others / "group.start") + "group " +
+                                std::to_string(lone) + " " + std::to_string(launcher::processes::startTime(lone)) +
+                                "\n";
     std::string const script = "sleep 300 & echo $! > child.pid; "
                                "setsid sh -c 'echo $$ > daemon.pid; exec sleep 300' & "
                                "echo $$ > backend.pid; sleep 300";
@@ -80,6 +110,8 @@ int main(int argc, char** argv) {
         backends += stillRunningAfter(backend, 1000);
         children += running(child);
         daemons += running(daemon);
+        // A stale or planted marker lists the player's jobs too.
+        std::ofstream(ws / launcher::setup_marker::fileName, std::ios::app) << planted;
         // The next start.
         auto const left = launcher::setup_marker::stillRunning(ws);
         if (left.empty() && (running(child) || running(daemon))) ++unmarked;
@@ -99,6 +131,14 @@ int main(int argc, char** argv) {
                 daemons);
     std::printf("rounds whose leftovers the marker did not list: %d\n", unmarked);
     std::printf("left running after the next start stopped the marked ones: %d\n", afterStop);
+    int victims = 0, victimsAlive = 0;
+    std::istringstream listed(slurp(others / "victims"));
+    for (long pid = 0; listed >> pid; ++victims) victimsAlive += running(static_cast<pid_t>(pid));
+    std::string const touched = slurp(others / "touched");
+    std::printf("unrelated processes (orphaned group of 2, setsid 1): %d of %d alive, signals received: %s\n",
+                victimsAlive, victims, touched.empty() ? "none" : touched.c_str());
+    std::istringstream again(slurp(others / "victims"));
+    for (long pid = 0; again >> pid;) ::kill(static_cast<pid_t>(pid), SIGKILL);
     fs::remove_all(ws);
     return 0;
 }

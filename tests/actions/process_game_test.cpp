@@ -39,7 +39,11 @@ TEST(ProcessGame, SettingsGiveTheChildTheTwentyGameVariables) {
 
     launcher::Result const setup = launcher::run({child, "0"}, workspace.path.string(), nullptr, "ignored.cht");
     EXPECT_EQ(setup.message, "Disc setup complete.");
-    EXPECT_EQ(parseEnviron(readFile(workspace.path / "child-environ")), launcherEnvironment());
+    // The launcher's own, and the setup's token that proves its processes.
+    auto setupSaw = parseEnviron(readFile(workspace.path / "child-environ"));
+    EXPECT_EQ(setupSaw.erase("DUSKMERE_SETUP_TOKEN"), 1u);
+    EXPECT_EQ(setupSaw, launcherEnvironment());
+    EXPECT_EQ(seen.count("DUSKMERE_SETUP_TOKEN"), 0u) << "the game carries no setup token";
 
     SDL_unsetenv_unsafe("DUSKMERE_VOLUME");
     SDL_unsetenv_unsafe("DUSKMERE_CHEATS_FILE");

@@ -139,7 +139,12 @@ TEST_F(Process, WithoutVariablesTheChildSeesTheLauncherEnvironment) {
         else
             SDL_unsetenv_unsafe("OLDPWD");
         ASSERT_EQ(launcher::process_detail::run({child, "0"}, ws(), nullptr).status, 0);
-        auto const seen = childEnvironment();
+        auto seen = childEnvironment();
+        // The one addition: the setup's token, which proves its processes
+        // to be its own.
+        ASSERT_EQ(seen.count("DUSKMERE_SETUP_TOKEN"), 1u) << c.what;
+        EXPECT_EQ(seen.at("DUSKMERE_SETUP_TOKEN").size(), 32u);
+        seen.erase("DUSKMERE_SETUP_TOKEN");
         EXPECT_EQ(seen, launcherEnvironment()) << c.what;
         EXPECT_EQ(seen.at("DUSKMERE_VOLUME"), "inherited");
     }
@@ -296,6 +301,40 @@ TEST_F(Process, GrowingOutputIsReportedWhileTheChildRuns) {
     EXPECT_LE(reports.load(), 3) << "only growth is reported";
 }
 
+// What a backend that ends on its own leaves running (a member of its group,
+// a daemon that left it) is ended as a cancel would end it, the run says so,
+// and nothing stays a zombie of the launcher's.
+TEST_F(Process, ASetupThatEndsLeavesNothingOfItsOwn) {
+    struct Case {
+        char const* what;
+        std::string script;
+        std::string message;
+    };
+    std::string const daemon = "setsid sh -c 'echo $$ > left-pid.tmp; mv left-pid.tmp left-pid; exec sleep 300' & "
+                               "while [ ! -e left-pid ]; do sleep 0.01; done; ";
+    std::string const member = "sh -c 'echo $$ > left-pid.tmp; mv left-pid.tmp left-pid; exec sleep 300' & "
+                               "while [ ! -e left-pid ]; do sleep 0.01; done; ";
+    Case const cases[] = {
+        {"a member of its group, success", member + "exit 0", launcher::setupCompleteLeftoversMessage},
+        {"an escaped daemon, success", daemon + "exit 0", launcher::setupCompleteLeftoversMessage},
+        {"an escaped daemon, failure", daemon + "exit 4",
+         "Process exited with code 4. See " + logPath() + "\n" + launcher::leftoversStoppedNote},
+        {"nothing left", "echo done > left-pid; exit 0", "Disc setup complete."},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(workspace.path / "left-pid");
+        launcher::Result const result = launcher::process_detail::run({"sh", "-c", c.script}, ws(), nullptr);
+        EXPECT_EQ(result.message, c.message);
+        std::string const left = readFile(workspace.path / "left-pid");
+        if (left != "done\n") {
+            EXPECT_TRUE(gone(static_cast<pid_t>(std::stol(left))));
+        }
+        for (auto const& process : launcher::processes::scan())
+            EXPECT_FALSE(process.parent == ::getpid() && process.ended()) << "zombie " << process.pid;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -317,6 +356,9 @@ TEST_F(Process, OnlyARegularFileIsUsedAsTheLog) {
          [&] { writeFile(target, "outside\n"), std::filesystem::create_symlink(target, logFile); }, "a symbolic link"},
         {"dangling link", [&] { std::filesystem::create_symlink(outside.path / "none", logFile); }, "a symbolic link"},
         {"link to a device", [&] { std::filesystem::create_symlink("/dev/null", logFile); }, "a symbolic link"},
+        // Rotation would cut the file outside as well.
+        {"hard link to a file outside",
+         [&] { writeFile(target, "outside\n"), std::filesystem::create_hard_link(target, logFile); }, "a hard link"},
         {"named pipe", [&] { ASSERT_EQ(::mkfifo(logFile.c_str(), 0600), 0); }, "a named pipe"},
         {"directory", [&] { std::filesystem::create_directory(logFile); }, ""},
     };
@@ -396,6 +438,10 @@ TEST(ProcessLog, TheLastErrorLineIsFoundAndMadeFitForTheFooter) {
         {"nothing went wrong here\nall fine\n", ""},
         {"", ""},
         {"error: \x01\x02\n", "error:"},
+        // The backend's own report wins over a cleanup line after it.
+        {"error: disc unreadable\ncannot remove tmp\nrmdir failed\n", "error: disc unreadable"},
+        {"fatal: no space\nwarning: cleanup failed\n", "fatal: no space"},
+        {"step failed\ncannot remove tmp\n", "cannot remove tmp"},
     };
     for (auto const& c : cases) EXPECT_EQ(lastErrorLine(c.output), c.line) << c.output;
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +77,39 @@ TEST(WorkspaceLock, AWorkspaceWithoutRoomForTheLockIsNotGuarded) {
     WorkspaceLock const lock(w.path / "missing");
     EXPECT_EQ(lock.state(), State::unavailable);
     EXPECT_EQ(lock.problem(), "Cannot open launcher.lock: No such file or directory");
+}
+
+// Something that is no lock file at the lock's path: the launcher cannot
+// tell whether another one runs, so it runs locked and says why. Nothing is
+// created or locked through a link, and a pipe does not hold the start.
+TEST(WorkspaceLock, ALockFileThatIsNoFileLocksTheLauncherAndSaysWhy) {
+    test_files::TempDir w("lock");
+    test_files::TempDir outside("lock-target");
+    std::filesystem::path const path = w.path / launcher::workspaceLockPath;
+    struct Case {
+        char const* what;
+        std::function<void()> make;
+        char const* says;
+    };
+    Case const cases[] = {
+        {"link to a file", [&] { std::filesystem::create_symlink(outside.path / "file", path); },
+         "launcher.lock is a symbolic link"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); },
+         "launcher.lock is a symbolic link"},
+        {"directory", [&] { std::filesystem::create_directory(path); }, "launcher.lock is a directory"},
+        {"named pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "launcher.lock is a named pipe"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        c.make();
+        WorkspaceLock const lock(w.path);
+        EXPECT_EQ(lock.state(), State::refused);
+        EXPECT_TRUE(lock.locked());
+        EXPECT_EQ(lock.problem(), c.says);
+        EXPECT_NE(lock.notice().find(c.says), std::string::npos) << lock.notice();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path));
 }
 
 } // namespace
