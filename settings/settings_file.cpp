@@ -2,6 +2,7 @@
 
 #include "input/line_files.hpp"
 #include "input/regular_file.hpp"
+#include "settings/toml_text.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <locale.h>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -123,48 +125,6 @@ std::string formatDocument(toml::value const& document) {
 }
 
 namespace {
-
-bool isBareKeyChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-// Offset of the line feed that ends the line holding i, or the end.
-std::size_t lineEnd(std::string_view text, std::size_t i) {
-    auto const end = text.find('\n', i);
-    return end == std::string_view::npos ? text.size() : end;
-}
-
-// Offset just past the string that starts at i, in any of TOML's four forms.
-// A one-line string ends at the end of its line at the latest: toml11 refuses
-// what follows, so nothing there is structure either.
-std::size_t stringEnd(std::string_view text, std::size_t i) {
-    char const quote = text[i];
-    bool const escapes = quote == '"';
-    auto const n = text.size();
-    if (i + 2 < n && text[i + 1] == quote && text[i + 2] == quote) {
-        for (i += 3; i < n;) {
-            if (escapes && text[i] == '\\') {
-                i += 2;
-                continue;
-            }
-            if (text[i] != quote) {
-                ++i;
-                continue;
-            }
-            std::size_t run = 0;
-            while (i + run < n && text[i + run] == quote) ++run;
-            i += run;
-            // Up to two quotes may stand right before the closing three.
-            if (run >= 3) return i;
-        }
-        return n;
-    }
-    for (++i; i < n && text[i] != '\n'; ++i) {
-        if (text[i] == quote) return i + 1;
-        if (escapes && text[i] == '\\' && i + 1 < n && text[i + 1] != '\n') ++i;
-    }
-    return i;
-}
 
 // The number of parts of the key that starts at i: bare or quoted keys joined
 // by dots. Moves i past the '=' that ends a key/value key, or leaves it on the
@@ -368,23 +328,44 @@ void requireShallow(std::string const& text, std::string const& name) {
 
 } // namespace
 
-toml::value parse(fs::path const& path) {
-    // Read in full first, and only from a regular file: toml11 sizes its
-    // buffer from seek positions, which a pipe in the file's place does not
-    // have, and opening a pipe would wait for a writer.
+namespace {
+
+// Read in full first, and only from a regular file: toml11 sizes its buffer
+// from seek positions, which a pipe in the file's place does not have, and
+// opening a pipe would wait for a writer.
+std::string readSettingsText(fs::path const& path) {
     auto contents = file_detail::readRegular(path, settings_detail::maxSettingsFile);
     if (contents.problem != file_detail::Problem::none)
         throw std::runtime_error(file_detail::cannotRead(utf8(path), contents, settings_detail::maxSettingsFile));
-    return settings_detail::parseText(std::move(contents.bytes), utf8(path));
+    return std::move(contents.bytes);
 }
+
+toml::value parseAsIs(std::string text, std::string const& name) {
+    std::istringstream stream(std::move(text));
+    return toml::parse(stream, name);
+}
+
+} // namespace
+
+toml::value parse(fs::path const& path) { return settings_detail::parseText(readSettingsText(path), utf8(path)); }
 
 namespace settings_detail {
 
 toml::value parseText(std::string text, std::string const& name) {
     requireUtf8(text, name);
     requireShallow(text, name);
-    std::istringstream stream(std::move(text));
-    return toml::parse(stream, name);
+    try {
+        return parseAsIs(text, name);
+    } catch (toml::syntax_error const&) {
+        // Valid TOML that toml11 refuses only for the order of its tables is
+        // the player's file all the same, not a corrupt one to set aside.
+        auto reordered = parentTablesFirst(text);
+        if (!reordered) throw;
+        try {
+            return parseAsIs(std::move(*reordered), name);
+        } catch (toml::syntax_error const&) {}
+        throw;
+    }
 }
 
 } // namespace settings_detail
@@ -498,9 +479,14 @@ void save(fs::path const& workspace, Settings const& s) {
         throw std::invalid_argument("Cannot save settings: " + invalid + ".");
 
     auto const path = settingsPath(workspace);
-    toml::value document = fs::exists(path) ? parse(path) : toml::value(toml::table{});
+    std::optional<std::string> original;
+    toml::value document(toml::table{});
+    if (fs::exists(path)) {
+        original = readSettingsText(path);
+        document = settings_detail::parseText(*original, utf8(path));
+    }
     settings_detail::assign(document, s);
-    binding_detail::writeText(path, settings_detail::formatDocument(document));
+    binding_detail::writeText(path, settings_detail::documentText(original ? &*original : nullptr, document, s));
 }
 
 Settings merge(Settings const& base, Settings const& mine, Settings const& theirs) {
@@ -538,49 +524,123 @@ Settings saveMerged(fs::path const& workspace, Settings const& base, Settings co
     return merged;
 }
 
+std::vector<settings_detail::Owned> settings_detail::ownedValues(Settings const& s) {
+    char const* const wideRatio = s.aspectRatio == 1 ? "21:9" : "16:9";
+    std::vector<Owned> owned{
+        {"video", "renderer", "opengl"},
+        {"video", "aspect_ratio", s.widescreen ? wideRatio : "4:3"},
+        {"video", "supersampling", toml::integer{s.supersampling}},
+        {"video", "fullscreen", s.fullscreen},
+        {"video", "antialiasing", s.antialiasing},
+        {"video", "fmv_filter", fmvFilters[static_cast<std::size_t>(s.fmvFilter)]},
+        {"video", "texture_filtering", s.textureFiltering ? "bilinear" : "nearest"},
+        {"video", "geometry_correction", s.geometryCorrection},
+        {"video", "perspective_texturing", s.perspectiveTexturing},
+        {"audio", "volume", toml::integer{s.volume}},
+        {"launcher", "widescreen_ratio", wideRatio},
+        {"launcher", "vsync", s.vsync},
+        {"launcher", "low_latency", s.lowLatency},
+        {"launcher", "depth_buffer", s.depthBuffer},
+        {"launcher", "ambient_occlusion", s.ambientOcclusion},
+        {"launcher", "per_pixel_lighting", s.perPixelLighting},
+        {"launcher", "smooth_fog", s.smoothFog},
+        {"launcher", "frame_unlock", s.frameUnlock},
+        {"launcher", "smooth_camera", s.smoothCamera},
+        {"launcher", "smooth_objects", s.smoothObjects},
+        {"launcher", "target_fps", toml::integer{s.targetFps}},
+        {"launcher", "field_of_view", toml::integer{s.fieldOfView}},
+        {"launcher", "draw_distance", toml::integer{s.drawDistance}},
+        {"launcher", "mouse_sensitivity", s.mouseSensitivity},
+        {"launcher", "stick_sensitivity", s.stickSensitivity},
+        {"launcher", "stick_deadzone", s.stickDeadzone},
+        {"post_processing", "enabled", s.postFx.enabled},
+        {"post_processing", "fxaa", s.postFx.fxaa},
+    };
+    for (auto const& field : postFxFields)
+        owned.push_back({"post_processing", field.name, static_cast<double>(s.postFx.*field.member)});
+    return owned;
+}
+
 void settings_detail::assign(toml::value& document, Settings const& s) {
-    for (char const* name : {"video", "audio", "launcher", "post_processing"}) {
+    for (char const* name : ownedTables) {
         if (!document.contains(name)) document[name] = toml::table{};
     }
-
     // Assigning through a top-level entry that is not a table throws
     // toml::type_error here, before anything is written.
-    auto& video = document["video"];
-    char const* const wideRatio = s.aspectRatio == 1 ? "21:9" : "16:9";
-    video["renderer"] = "opengl";
-    video["aspect_ratio"] = s.widescreen ? wideRatio : "4:3";
-    video["supersampling"] = toml::integer{s.supersampling};
-    video["fullscreen"] = s.fullscreen;
-    video["antialiasing"] = s.antialiasing;
-    video["fmv_filter"] = fmvFilters[static_cast<std::size_t>(s.fmvFilter)];
-    video["texture_filtering"] = s.textureFiltering ? "bilinear" : "nearest";
-    video["geometry_correction"] = s.geometryCorrection;
-    video["perspective_texturing"] = s.perspectiveTexturing;
+    for (auto const& owned : ownedValues(s)) document[owned.table][owned.key] = owned.value;
+}
 
-    document["audio"]["volume"] = toml::integer{s.volume};
+namespace {
 
-    auto& launcherTable = document["launcher"];
-    launcherTable["widescreen_ratio"] = wideRatio;
-    launcherTable["vsync"] = s.vsync;
-    launcherTable["low_latency"] = s.lowLatency;
-    launcherTable["depth_buffer"] = s.depthBuffer;
-    launcherTable["ambient_occlusion"] = s.ambientOcclusion;
-    launcherTable["per_pixel_lighting"] = s.perPixelLighting;
-    launcherTable["smooth_fog"] = s.smoothFog;
-    launcherTable["frame_unlock"] = s.frameUnlock;
-    launcherTable["smooth_camera"] = s.smoothCamera;
-    launcherTable["smooth_objects"] = s.smoothObjects;
-    launcherTable["target_fps"] = toml::integer{s.targetFps};
-    launcherTable["field_of_view"] = toml::integer{s.fieldOfView};
-    launcherTable["draw_distance"] = toml::integer{s.drawDistance};
-    launcherTable["mouse_sensitivity"] = s.mouseSensitivity;
-    launcherTable["stick_sensitivity"] = s.stickSensitivity;
-    launcherTable["stick_deadzone"] = s.stickDeadzone;
+// Equal as the game would read them: toml11's own comparison holds NaN unequal
+// to itself, and a player's own "x = nan" must not count as a change.
+bool sameValue(toml::value const& a, toml::value const& b) {
+    if (a.type() != b.type()) return false;
+    // '16:9' and "16:9" are one string; toml11 would tell them apart.
+    if (a.is_string()) return a.as_string().str == b.as_string().str;
+    if (a.is_floating()) {
+        auto const x = a.as_floating(), y = b.as_floating();
+        return x == y || (std::isnan(x) && std::isnan(y) && std::signbit(x) == std::signbit(y));
+    }
+    if (a.is_array()) {
+        auto const& x = a.as_array();
+        auto const& y = b.as_array();
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!sameValue(x[i], y[i])) return false;
+        return true;
+    }
+    if (a.is_table()) {
+        auto const& x = a.as_table();
+        auto const& y = b.as_table();
+        if (x.size() != y.size()) return false;
+        for (auto const& [key, value] : x) {
+            auto const other = y.find(key);
+            if (other == y.end() || !sameValue(value, other->second)) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
 
-    auto& post = document["post_processing"];
-    post["enabled"] = s.postFx.enabled;
-    post["fxaa"] = s.postFx.fxaa;
-    for (auto const& field : postFxFields) post[field.name] = static_cast<double>(s.postFx.*field.member);
+} // namespace
+
+std::string settings_detail::documentText(std::string const* original, toml::value const& document, Settings const& s) {
+    if (original == nullptr) return formatDocument(document);
+    std::vector<OwnedValue> values;
+    std::vector<toml::value> expected;
+    {
+        ClassicNumbers const classic;
+        constexpr auto digits = std::numeric_limits<toml::floating>::max_digits10;
+        for (auto const& owned : ownedValues(s)) {
+            values.push_back({owned.table, owned.key, toml::format(owned.value, 0, digits)});
+            expected.push_back(owned.value);
+        }
+    }
+    auto unchanged = [&](std::string_view written, OwnedValue const& owned) {
+        try {
+            auto const line = parseAsIs("v = " + std::string(written), "value");
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (values[i].table == owned.table && values[i].key == owned.key)
+                    return sameValue(line.at("v"), expected[i]);
+            }
+            return false;
+        } catch (toml::exception const&) {
+            return false;
+        } catch (std::out_of_range const&) {
+            return false;
+        }
+    };
+    // The edit is trusted only when the text it made reads back as exactly
+    // the document a full rewrite would hold; anything it could not follow is
+    // written whole, as before, rather than risk a value the game reads
+    // differently.
+    if (auto edited = editInPlace(*original, values, unchanged)) {
+        try {
+            if (sameValue(parseText(*edited, "settings.toml"), document)) return std::move(*edited);
+        } catch (toml::exception const&) {}
+    }
+    return formatDocument(document);
 }
 
 } // namespace launcher
