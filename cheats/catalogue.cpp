@@ -291,7 +291,16 @@ std::string read(fs::path const& path) {
 }
 
 void removeFile(fs::path const& path) {
+    // A link (the choices kept in a synced folder) is the player's way of
+    // keeping the file elsewhere: removing it would cut that off, and the
+    // next save would put a plain file in its place. An empty file reads as
+    // no file for every one of the three, so the link gets one written
+    // through it; a link that leads nowhere already reads as no file.
     std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        if (fs::exists(fs::status(path, error))) binding_detail::writeText(path, "");
+        return;
+    }
     fs::remove(path, error);
     if (error && error != std::errc::no_such_file_or_directory)
         throw std::runtime_error("Cannot remove " + fileName(path) + ": " + error.message());

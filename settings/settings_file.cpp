@@ -451,25 +451,37 @@ std::string setAsideCorruptSettings(fs::path const& workspace) {
     auto const path = settingsPath(workspace);
     if (!fs::exists(path)) return {};
     std::string reason;
+    auto const text = readSettingsText(path);
     try {
-        (void)parse(path);
+        (void)settings_detail::parseText(text, utf8(path));
         return {};
     } catch (toml::syntax_error const& e) {
         reason = e.what();
     }
+    // A link (settings kept in a synced folder) stays a link: the text it
+    // leads to is what gets set aside, beside it, and the file there is
+    // emptied through the link, so the player's place for the file keeps
+    // receiving their saves.
+    bool const linked = fs::is_symlink(fs::symlink_status(path));
+    auto const where = linked ? fs::canonical(path) : path;
     auto const seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     // A rename would replace a file set aside earlier in the same second, and
     // that one holds the player's settings too: take the next free number.
     auto asideFor = [&](long long number) {
-        auto name = path;
+        auto name = where;
         name += ".corrupt-" + std::to_string(number);
         return name;
     };
     long long number = static_cast<long long>(seconds);
     while (fs::exists(fs::symlink_status(asideFor(number)))) ++number;
     auto const aside = asideFor(number);
-    fs::rename(path, aside);
+    if (linked) {
+        binding_detail::writeText(aside, text);
+        binding_detail::writeText(path, "");
+    } else {
+        fs::rename(path, aside);
+    }
     return "settings.toml could not be parsed, so it was moved to " + utf8(aside.filename()) +
            " and defaults were loaded.\n" + reason;
 }

@@ -214,9 +214,8 @@ std::optional<std::string> editInPlace(std::string_view original, std::vector<Ow
     auto const& entries = *scanned;
     // A file written on Windows keeps its line ends in the lines added too.
     auto const firstBreak = original.find('\n');
-    std::string const eol = firstBreak != std::string_view::npos && firstBreak > 0 && original[firstBreak - 1] == '\r'
-                                ? "\r\n"
-                                : "\n";
+    std::string const eol =
+        firstBreak != std::string_view::npos && firstBreak > 0 && original[firstBreak - 1] == '\r' ? "\r\n" : "\n";
     std::vector<Edit> edits;
     std::vector<std::string> newTables; // in the order of their first value
     std::vector<std::vector<OwnedValue const*>> newTableValues;

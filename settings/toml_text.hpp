@@ -57,8 +57,9 @@ struct OwnedValue {
 // inline table, dotted keys at the top) or the text cannot be followed.
 // `unchanged` tells whether a value as written already holds what the launcher
 // would write (say '16:9' for "16:9"); such a value keeps its spelling.
-std::optional<std::string> editInPlace(std::string_view original, std::vector<OwnedValue> const& values,
-                                       std::function<bool(std::string_view written, OwnedValue const&)> const& unchanged);
+std::optional<std::string>
+editInPlace(std::string_view original, std::vector<OwnedValue> const& values,
+            std::function<bool(std::string_view written, OwnedValue const&)> const& unchanged);
 
 // TOML lets a table's [header] come after an array of tables inside it
 // ([[mods.enabled]] then [mods]); toml11 3 refuses that order as a table

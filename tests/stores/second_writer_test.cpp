@@ -220,6 +220,62 @@ TEST(SecondWriter, ALinkedStoreIsWrittenThroughToItsTarget) {
     EXPECT_FALSE(fs::exists(w.file("input.ini.tmp")));
 }
 
+// A corrupt settings file behind a link: the text it leads to is kept beside
+// it, the file there is emptied, and the link keeps leading there, so the
+// next save reaches the synced copy.
+TEST(SecondWriter, ACorruptLinkedSettingsFileIsSetAsideBesideItsTarget) {
+    Workspace w;
+    fs::create_directories(w.path / "synced");
+    fs::create_directories(w.path / "build-release");
+    put(w.path / "synced" / "settings.toml", "[audio\nvolume = 30\n");
+    fs::create_symlink("../synced/settings.toml", w.file("settings.toml"));
+
+    auto const notice = launcher::setAsideCorruptSettings(w.path);
+
+    ASSERT_EQ(notice.rfind("settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", 0), 0u)
+        << notice;
+    auto const asideName = notice.substr(notice.find("settings.toml.corrupt-"));
+    auto const aside = w.path / "synced" / asideName.substr(0, asideName.find(' '));
+    EXPECT_EQ(slurp(aside), "[audio\nvolume = 30\n");
+    EXPECT_TRUE(fs::is_symlink(w.file("settings.toml")));
+    EXPECT_EQ(slurp(w.path / "synced" / "settings.toml"), "");
+    EXPECT_EQ(launcher::load(w.path), launcher::Settings{});
+
+    launcher::Settings mine;
+    mine.volume = 45;
+    launcher::save(w.path, mine);
+    EXPECT_TRUE(fs::is_symlink(w.file("settings.toml")));
+    EXPECT_EQ(launcher::load(w.path).volume, 45);
+    EXPECT_EQ(launcher::parse(w.path / "synced" / "settings.toml").at("audio").at("volume").as_integer(), 45);
+}
+
+// Each cheat file a save would remove, kept through a link: the link stays
+// and the file it leads to is emptied, which reads as no file.
+TEST(SecondWriter, ACheatFileASaveWouldRemoveIsEmptiedThroughItsLink) {
+    for (char const* name : {"cheats.cht", "cheats_enabled.txt", "cheats_active.cht"}) {
+        SCOPED_TRACE(name);
+        CheatWorkspace w;
+        launcher::Cheats imported = launcher::importCheats(fs::path(DUSKMERE_STORE_FIXTURES) / "imported.cht");
+        CheatWorkspace::tick(imported, "Gold");
+        launcher::saveCheats(w.path, imported);
+        // The file moves to the synced folder and a link takes its place.
+        fs::create_directories(w.path / "synced");
+        fs::rename(w.file(name), w.path / "synced" / name);
+        fs::create_symlink(w.path / "synced" / name, w.file(name));
+
+        // Back to the built-in cheats with nothing ticked: all three go.
+        launcher::Cheats const builtIn = launcher::bundledCheats(w.path);
+        launcher::saveMerged(w.path, imported, builtIn);
+
+        EXPECT_TRUE(fs::is_symlink(w.file(name)));
+        EXPECT_EQ(slurp(w.path / "synced" / name), "");
+        auto const loaded = launcher::loadCheats(w.path);
+        EXPECT_FALSE(loaded.imported);
+        EXPECT_TRUE(CheatWorkspace::ticked(loaded).empty());
+        EXPECT_FALSE(fs::exists(w.path / "synced" / (std::string(name) + ".tmp")));
+    }
+}
+
 TEST(SecondWriter, ALinkThatLeadsNowhereFailsAndChangesNothing) {
     struct Case {
         char const* name;
