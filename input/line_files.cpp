@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
@@ -17,23 +18,11 @@ std::vector<std::string> lines(std::filesystem::path const& path) {
     if (contents.problem == file_detail::Problem::missing) return {};
     if (contents.problem != file_detail::Problem::none)
         throw std::runtime_error(file_detail::cannotRead(path.filename().string(), contents, maxLineFile));
-    std::vector<std::string> result;
-    std::string_view rest = contents.bytes;
-    while (!rest.empty()) {
-        auto const end = rest.find('\n');
-        result.emplace_back(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
-    return result;
+    return splitLines(contents.bytes);
 }
 
 void writeLines(std::filesystem::path const& path, std::vector<std::string> const& lines) {
-    std::string text;
-    for (auto const& line : lines) {
-        text += line;
-        text += '\n';
-    }
-    writeText(path, text);
+    writeText(path, joinLines(lines));
 }
 
 namespace {
@@ -113,7 +102,14 @@ int linkTarget(std::filesystem::path const& path, std::filesystem::path& target)
 
 } // namespace
 
-void writeText(std::filesystem::path const& given, std::string const& text) {
+namespace {
+
+std::function<void(std::filesystem::path const&)> beforeReplaceHook;
+
+// The atomic write itself. With `expected`, the file is replaced only while
+// it still is what the caller read: false, with the temporary file gone and
+// the file untouched, when another writer got there first.
+bool replaceFile(std::filesystem::path const& given, std::string const& text, file_detail::Identity const* expected) {
     // A link is written through: the file it points to is replaced in its own
     // folder, and the link stays. Renaming over the link instead would turn it
     // into a plain file and silently cut the player's store off from where
@@ -152,8 +148,74 @@ void writeText(std::filesystem::path const& given, std::string const& text) {
     // Linux releases the descriptor even when close reports an error, so it
     // is never closed twice; a late write error (NFS) shows up here.
     if (::close(fd) != 0) abandon("Cannot write", errno);
+    if (expected != nullptr) {
+        if (beforeReplaceHook) beforeReplaceHook(path);
+        // As late as it can be: the window left between this look and the
+        // rename is a few system calls wide.
+        if (file_detail::currentIdentity(path) != *expected) {
+            std::error_code ignored;
+            std::filesystem::remove(tmp, ignored);
+            return false;
+        }
+    }
     if (::rename(tmp.c_str(), path.c_str()) != 0) abandon("Cannot replace", errno);
     syncDirectory(parent);
+    return true;
+}
+
+} // namespace
+
+void writeText(std::filesystem::path const& path, std::string const& text) { (void)replaceFile(path, text, nullptr); }
+
+bool writeTextIfUnchanged(std::filesystem::path const& path, std::string const& text,
+                          file_detail::Identity const& expected) {
+    return replaceFile(path, text, &expected);
+}
+
+void setBeforeReplaceHook(std::function<void(std::filesystem::path const&)> hook) {
+    beforeReplaceHook = std::move(hook);
+}
+
+std::string replaceUnchanged(std::filesystem::path const& path,
+                             std::function<std::string(file_detail::Contents const&)> const& merge) {
+    for (int attempt = 0; attempt < saveTries; ++attempt) {
+        auto const contents = file_detail::readRegular(path, maxLineFile);
+        auto text = merge(contents);
+        if (writeTextIfUnchanged(path, text, contents.identity)) return text;
+    }
+    throw std::runtime_error("Cannot save " + path.filename().string() +
+                             ": another program kept changing it while it was saved. Close that program or try "
+                             "again.");
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> result;
+    while (!text.empty()) {
+        auto const end = text.find('\n');
+        result.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return result;
+}
+
+std::string joinLines(std::vector<std::string> const& lines) {
+    std::string text;
+    for (auto const& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+std::vector<std::string>
+replaceUnchangedLines(std::filesystem::path const& path,
+                      std::function<std::vector<std::string>(std::vector<std::string> const&)> const& merge) {
+    auto const text = replaceUnchanged(path, [&](file_detail::Contents const& contents) {
+        if (contents.problem != file_detail::Problem::none && contents.problem != file_detail::Problem::missing)
+            throw std::runtime_error(file_detail::cannotRead(path.filename().string(), contents, maxLineFile));
+        return joinLines(merge(splitLines(contents.bytes)));
+    });
+    return splitLines(text);
 }
 
 namespace {

@@ -2,9 +2,14 @@
 // Whole-file reading as lines and atomic replacement. Every text store of the
 // launcher except the settings file goes through these three functions, so a
 // crash or a power cut leaves either the old file or the new one on disk.
+#include "input/conflicts.hpp"
+#include "input/regular_file.hpp"
+
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace launcher::binding_detail {
@@ -34,6 +39,41 @@ void writeLines(std::filesystem::path const& path, std::vector<std::string> cons
 // the links is replaced the same way in its own folder and the link stays.
 void writeText(std::filesystem::path const& path, std::string const& text);
 
+// writeText, but the rename happens only while the file (at the end of its
+// links) still has the identity `expected` that the caller's read found;
+// false, with nothing replaced and no temporary file left, when it changed.
+bool writeTextIfUnchanged(std::filesystem::path const& path, std::string const& text,
+                          file_detail::Identity const& expected);
+
+// How often a save reads, merges and writes again when another writer keeps
+// changing the file under it, before it gives up and says so.
+inline constexpr int saveTries = 5;
+
+// A save that never loses a concurrent write: reads the file once (at most
+// maxLineFile), hands what it read to `merge`, which returns the text to
+// write, and replaces the file only if nothing changed it since that read;
+// otherwise it reads and merges again. After saveTries changed reads it
+// throws std::runtime_error "Cannot save <name>: another program kept
+// changing it ...". `merge` sees a missing file as Problem::missing with no
+// bytes, and reports any other problem itself. Returns the text written.
+std::string replaceUnchanged(std::filesystem::path const& path,
+                             std::function<std::string(file_detail::Contents const&)> const& merge);
+
+// The same over lines: `merge` gets the file's lines and returns the lines
+// to write; a file that cannot be read fails as lines() does. Returns the
+// lines written.
+std::vector<std::string>
+replaceUnchangedLines(std::filesystem::path const& path,
+                      std::function<std::vector<std::string>(std::vector<std::string> const&)> const& merge);
+
+std::vector<std::string> splitLines(std::string_view text);
+std::string joinLines(std::vector<std::string> const& lines);
+
+// Test seam: called with the file's path between a checked save's write of
+// the temporary file and its last look at the file, where a test puts the
+// other writer's write. Not for use while saves run on another thread.
+void setBeforeReplaceHook(std::function<void(std::filesystem::path const&)> hook);
+
 // A write interrupted before its rename (a kill, a power cut) leaves
 // "<name>.tmp" behind; the next writeText of the file replaces it. These two
 // remove it otherwise, and only when it is a regular file (never a link or a
@@ -49,11 +89,25 @@ void removeInterruptedWrite(std::filesystem::path const& path);
 
 // A three-way merge of two arrays of slots: each slot the player changed
 // from `base` in this launcher takes `mine`, every other one keeps what
-// `result` (the file as it is now) holds.
+// `result` (the file as it is now) holds. Given `conflicts`, a slot that the
+// file changed too, to something else, is listed there with label(slot) and
+// both values as shown(value) gives them.
+template <typename Slots, typename Label, typename Shown>
+void keepChanged(Slots& result, Slots const& base, Slots const& mine, Conflicts* conflicts, Label const& label,
+                 Shown const& shown) {
+    for (std::size_t slot = 0; slot < result.size(); ++slot) {
+        if (mine[slot] == base[slot]) continue;
+        if (conflicts != nullptr && !(result[slot] == base[slot]) && !(result[slot] == mine[slot]))
+            conflicts->push_back({label(slot), shown(mine[slot]), shown(result[slot])});
+        result[slot] = mine[slot];
+    }
+}
+
 template <typename Slots>
 void keepChanged(Slots& result, Slots const& base, Slots const& mine) {
-    for (std::size_t slot = 0; slot < result.size(); ++slot)
-        if (!(mine[slot] == base[slot])) result[slot] = mine[slot];
+    keepChanged(
+        result, base, mine, nullptr, [](std::size_t) { return std::string(); },
+        [](auto const&) { return std::string(); });
 }
 
 } // namespace launcher::binding_detail

@@ -5,6 +5,7 @@
 #include "settings/toml_text.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -501,21 +502,42 @@ void save(fs::path const& workspace, Settings const& s) {
     binding_detail::writeText(path, settings_detail::documentText(original ? &*original : nullptr, document, s));
 }
 
-Settings merge(Settings const& base, Settings const& mine, Settings const& theirs) {
+namespace {
+
+// A value as the player would recognise it in a notice: floats at their
+// shortest (the post-processing ones as the floats they are), strings bare.
+std::string shown(toml::value const& value, bool single) {
+    if (value.is_string()) return value.as_string().str;
+    if (value.is_boolean()) return value.as_boolean() ? "on" : "off";
+    if (value.is_integer()) return std::to_string(value.as_integer());
+    if (value.is_floating()) {
+        char buffer[64];
+        auto const x = value.as_floating();
+        auto const done = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(x))
+                                 : std::to_chars(buffer, buffer + sizeof buffer, x);
+        return std::string(buffer, done.ptr);
+    }
+    return toml::format(value);
+}
+
+} // namespace
+
+Settings merge(Settings const& base, Settings const& mine, Settings const& theirs, Conflicts* conflicts) {
     // Compared key by key as the file holds them, so that a value is one key
     // of the file: the wide ratio and the 4:3 switch merge apart, as an
     // editor may change either.
-    toml::value baseKeys(toml::table{}), mineKeys(toml::table{}), theirKeys(toml::table{});
-    settings_detail::assign(baseKeys, base);
-    settings_detail::assign(mineKeys, mine);
-    settings_detail::assign(theirKeys, theirs);
+    auto const baseKeys = settings_detail::ownedValues(base);
+    auto const mineKeys = settings_detail::ownedValues(mine);
+    auto const theirKeys = settings_detail::ownedValues(theirs);
     toml::value merged(toml::table{});
-    for (auto const& [name, table] : mineKeys.as_table()) {
-        auto& out = merged[name];
-        out = toml::table{};
-        for (auto const& [key, value] : table.as_table()) {
-            bool const changedHere = !(value == baseKeys.at(name).at(key));
-            out[key] = changedHere ? value : theirKeys.at(name).at(key);
+    for (std::size_t i = 0; i < mineKeys.size(); ++i) {
+        auto const& owned = mineKeys[i];
+        bool const changedHere = !(owned.value == baseKeys[i].value);
+        bool const changedThere = !(theirKeys[i].value == baseKeys[i].value);
+        merged[owned.table][owned.key] = changedHere ? owned.value : theirKeys[i].value;
+        if (conflicts != nullptr && changedHere && changedThere && !(owned.value == theirKeys[i].value)) {
+            bool const single = std::string_view(owned.table) == "post_processing" && owned.value.is_floating();
+            conflicts->push_back({owned.label, shown(owned.value, single), shown(theirKeys[i].value, single)});
         }
     }
     Settings result = mine;
@@ -523,53 +545,66 @@ Settings merge(Settings const& base, Settings const& mine, Settings const& their
     return result;
 }
 
-Settings saveMerged(fs::path const& workspace, Settings const& base, Settings const& mine) {
+Settings saveMerged(fs::path const& workspace, Settings const& base, Settings const& mine, Conflicts* conflicts) {
     if (auto const invalid = invalidSetting(mine); !invalid.empty())
         throw std::invalid_argument("Cannot save settings: " + invalid + ".");
-    // What the file says, over the base: a key the file lacks was changed by
-    // no one, and game.toml is the workspace's, not another writer's.
-    Settings theirs = base;
     auto const path = settingsPath(workspace);
-    if (fs::exists(path)) overlay(theirs, parse(path));
-    Settings const merged = merge(base, mine, theirs);
-    save(workspace, merged);
+    Settings merged;
+    Conflicts found;
+    // One read per try: the merge, the edit and the check before the rename
+    // all work on the same text, so a write landing after it is seen.
+    (void)binding_detail::replaceUnchanged(path, [&](file_detail::Contents const& contents) {
+        if (contents.problem != file_detail::Problem::none && contents.problem != file_detail::Problem::missing)
+            throw std::runtime_error(file_detail::cannotRead(utf8(path), contents, settings_detail::maxSettingsFile));
+        bool const exists = contents.problem == file_detail::Problem::none;
+        toml::value document = exists ? settings_detail::parseText(contents.bytes, utf8(path)) : toml::table{};
+        // What the file says, over the base: a key the file lacks was changed
+        // by no one, and game.toml is the workspace's, not another writer's.
+        Settings theirs = base;
+        overlay(theirs, document);
+        found.clear();
+        merged = merge(base, mine, theirs, &found);
+        settings_detail::assign(document, merged);
+        return settings_detail::documentText(exists ? &contents.bytes : nullptr, document, merged);
+    });
+    if (conflicts != nullptr) conflicts->insert(conflicts->end(), found.begin(), found.end());
     return merged;
 }
 
 std::vector<settings_detail::Owned> settings_detail::ownedValues(Settings const& s) {
     char const* const wideRatio = s.aspectRatio == 1 ? "21:9" : "16:9";
     std::vector<Owned> owned{
-        {"video", "renderer", "opengl"},
-        {"video", "aspect_ratio", s.widescreen ? wideRatio : "4:3"},
-        {"video", "supersampling", toml::integer{s.supersampling}},
-        {"video", "fullscreen", s.fullscreen},
-        {"video", "antialiasing", s.antialiasing},
-        {"video", "fmv_filter", fmvFilters[static_cast<std::size_t>(s.fmvFilter)]},
-        {"video", "texture_filtering", s.textureFiltering ? "bilinear" : "nearest"},
-        {"video", "geometry_correction", s.geometryCorrection},
-        {"video", "perspective_texturing", s.perspectiveTexturing},
-        {"audio", "volume", toml::integer{s.volume}},
-        {"launcher", "widescreen_ratio", wideRatio},
-        {"launcher", "vsync", s.vsync},
-        {"launcher", "low_latency", s.lowLatency},
-        {"launcher", "depth_buffer", s.depthBuffer},
-        {"launcher", "ambient_occlusion", s.ambientOcclusion},
-        {"launcher", "per_pixel_lighting", s.perPixelLighting},
-        {"launcher", "smooth_fog", s.smoothFog},
-        {"launcher", "frame_unlock", s.frameUnlock},
-        {"launcher", "smooth_camera", s.smoothCamera},
-        {"launcher", "smooth_objects", s.smoothObjects},
-        {"launcher", "target_fps", toml::integer{s.targetFps}},
-        {"launcher", "field_of_view", toml::integer{s.fieldOfView}},
-        {"launcher", "draw_distance", toml::integer{s.drawDistance}},
-        {"launcher", "mouse_sensitivity", s.mouseSensitivity},
-        {"launcher", "stick_sensitivity", s.stickSensitivity},
-        {"launcher", "stick_deadzone", s.stickDeadzone},
-        {"post_processing", "enabled", s.postFx.enabled},
-        {"post_processing", "fxaa", s.postFx.fxaa},
+        {"video", "renderer", N_("Renderer"), "opengl"},
+        {"video", "aspect_ratio", N_("Aspect ratio"), s.widescreen ? wideRatio : "4:3"},
+        {"video", "supersampling", N_("Resolution scale"), toml::integer{s.supersampling}},
+        {"video", "fullscreen", N_("Display mode: fullscreen"), s.fullscreen},
+        {"video", "antialiasing", N_("Output filtering: linear"), s.antialiasing},
+        {"video", "fmv_filter", N_("FMV filtering"), fmvFilters[static_cast<std::size_t>(s.fmvFilter)]},
+        {"video", "texture_filtering", N_("World texture filtering"), s.textureFiltering ? "bilinear" : "nearest"},
+        {"video", "geometry_correction", N_("Geometry correction"), s.geometryCorrection},
+        {"video", "perspective_texturing", N_("Perspective-correct textures"), s.perspectiveTexturing},
+        {"audio", "volume", N_("Volume"), toml::integer{s.volume}},
+        {"launcher", "widescreen_ratio", N_("Widescreen ratio"), wideRatio},
+        {"launcher", "vsync", N_("VSync"), s.vsync},
+        {"launcher", "low_latency", N_("Low-latency input"), s.lowLatency},
+        {"launcher", "depth_buffer", N_("Depth buffer"), s.depthBuffer},
+        {"launcher", "ambient_occlusion", N_("Ambient occlusion"), s.ambientOcclusion},
+        {"launcher", "per_pixel_lighting", N_("Per-pixel lighting"), s.perPixelLighting},
+        {"launcher", "smooth_fog", N_("Smooth fog"), s.smoothFog},
+        {"launcher", "frame_unlock", N_("Unlock frame rate"), s.frameUnlock},
+        {"launcher", "smooth_camera", N_("Smooth camera"), s.smoothCamera},
+        {"launcher", "smooth_objects", N_("Smooth objects"), s.smoothObjects},
+        {"launcher", "target_fps", N_("Target frame rate"), toml::integer{s.targetFps}},
+        {"launcher", "field_of_view", N_("Field of view"), toml::integer{s.fieldOfView}},
+        {"launcher", "draw_distance", N_("Draw distance"), toml::integer{s.drawDistance}},
+        {"launcher", "mouse_sensitivity", N_("Mouse sensitivity"), s.mouseSensitivity},
+        {"launcher", "stick_sensitivity", N_("Stick sensitivity"), s.stickSensitivity},
+        {"launcher", "stick_deadzone", N_("Stick dead zone"), s.stickDeadzone},
+        {"post_processing", "enabled", N_("Enable post-processing"), s.postFx.enabled},
+        {"post_processing", "fxaa", N_("FXAA"), s.postFx.fxaa},
     };
     for (auto const& field : postFxFields)
-        owned.push_back({"post_processing", field.name, static_cast<double>(s.postFx.*field.member)});
+        owned.push_back({"post_processing", field.name, field.label, static_cast<double>(s.postFx.*field.member)});
     return owned;
 }
 

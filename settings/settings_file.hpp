@@ -2,6 +2,7 @@
 // The settings record on disk: build-release/settings.toml, over the
 // workspace defaults in game.toml. Saves change only the launcher's own keys
 // and keep everything else another program put into the document.
+#include "input/conflicts.hpp"
 #include "settings/settings.hpp"
 
 #include <cstddef>
@@ -40,11 +41,17 @@ void save(std::filesystem::path const& workspace, Settings const& settings);
 // saved it, mine the record now, theirs what the file holds now: a value the
 // player changed here (mine differs from base) wins, every other value is
 // theirs, so a save never puts back a value it did not change.
-Settings merge(Settings const& base, Settings const& mine, Settings const& theirs);
+// When both changed a value to different things, the player's is kept and,
+// given `conflicts`, listed there.
+Settings merge(Settings const& base, Settings const& mine, Settings const& theirs, Conflicts* conflicts = nullptr);
 
 // Reads what the file holds now (over base, for keys it lacks), merges, saves
 // the result as save does and returns it: the record as the file now holds it.
-Settings saveMerged(std::filesystem::path const& workspace, Settings const& base, Settings const& mine);
+// The file is read once per try, and replaced only if nothing changed it
+// since that read; a change means reading and merging again (see
+// binding_detail::replaceUnchanged), so another writer's value is never lost.
+Settings saveMerged(std::filesystem::path const& workspace, Settings const& base, Settings const& mine,
+                    Conflicts* conflicts = nullptr);
 
 namespace settings_detail {
 
@@ -79,6 +86,7 @@ inline constexpr char const* ownedTables[] = {"video", "audio", "launcher", "pos
 struct Owned {
     char const* table;
     char const* key;
+    char const* label; // as the pages name it, marked for translation
     toml::value value;
 };
 
