@@ -3,6 +3,9 @@
 #include "actions/process_log.hpp"
 #include "actions/setup_marker.hpp"
 
+#include "files/descriptor.hpp"
+#include "processes/process_tree.hpp"
+
 #include "settings/game_environment.hpp"
 #include "settings/settings.hpp"
 
@@ -18,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -74,6 +76,8 @@ namespace process_detail {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using file_detail::Descriptor;
+using processes::Escapees;
 
 std::string errorText(int error) { return std::generic_category().message(error); }
 
@@ -82,20 +86,6 @@ struct FreeEnvironment {
 };
 struct DestroyEnvironment {
     void operator()(SDL_Environment* env) const { SDL_DestroyEnvironment(env); }
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int get() const { return fd; }
-
-private:
-    int fd;
 };
 
 // Descriptors the launcher opened without close-on-exec (a library's, say)
@@ -140,42 +130,6 @@ std::string findProgram(std::string const& name, int& error) {
         folders.remove_prefix(colon + 1);
     }
     return {};
-}
-
-struct ProcessInfo {
-    pid_t pid = 0;
-    pid_t parent = 0;
-    pid_t group = 0;
-};
-
-// Every process, as /proc tells them.
-std::vector<ProcessInfo> processes() {
-    std::vector<ProcessInfo> found;
-    DIR* dir = ::opendir("/proc");
-    if (dir == nullptr) return found;
-    while (dirent const* entry = ::readdir(dir)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        std::size_t const close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int parent = 0;
-        int group = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &parent, &group) == 3)
-            found.push_back({static_cast<pid_t>(std::atoi(entry->d_name)), parent, group});
-    }
-    ::closedir(dir);
-    return found;
-}
-
-std::set<pid_t> ownChildren() {
-    std::set<pid_t> children;
-    pid_t const self = ::getpid();
-    for (ProcessInfo const& process : processes())
-        if (process.parent == self) children.insert(process.pid);
-    return children;
 }
 
 struct Spawned {
@@ -294,66 +248,14 @@ void waitForExit(int pidFd, pid_t pid, int ms) {
 // progress display) and reaps what a setup left.
 constexpr int checkMs = 100;
 
-// What a setup started that left its process group (a daemon after setsid):
-// found among the child's descendants, and, once their parent has gone, among
-// the launcher's own children, as while setup runs the launcher is a child
-// subreaper and adopts them instead of init. A cancel ends them too.
-class Escapees {
-public:
-    Escapees(std::set<pid_t> before_, pid_t child_) : before(std::move(before_)), child(child_) {}
-    // The child's descendants and the processes the launcher adopted since
-    // the setup started, with theirs, that are not in the child's group.
-    std::set<pid_t> now() const {
-        std::vector<ProcessInfo> const all = processes();
-        pid_t const self = ::getpid();
-        std::set<pid_t> tree{child};
-        for (ProcessInfo const& process : all)
-            if (process.parent == self && before.count(process.pid) == 0) tree.insert(process.pid);
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (ProcessInfo const& process : all) {
-                if (tree.count(process.pid) == 0 && tree.count(process.parent) != 0) {
-                    tree.insert(process.pid);
-                    grew = true;
-                }
-            }
-        }
-        std::set<pid_t> found;
-        for (ProcessInfo const& process : all)
-            if (process.pid != child && process.group != child && tree.count(process.pid) != 0)
-                found.insert(process.pid);
-        return found;
-    }
-    // Reaps the escapees that have ended (the launcher is their parent now)
-    // and returns the rest.
-    std::set<pid_t> reapEnded() const {
-        std::set<pid_t> left = now();
-        for (auto it = left.begin(); it != left.end();) {
-            if (::waitpid(*it, nullptr, WNOHANG) == *it)
-                it = left.erase(it);
-            else
-                ++it;
-        }
-        return left;
-    }
-    // The marker for the next launcher, should this one die: the group and
-    // the escapees.
-    void mark(std::filesystem::path const& workspace, std::set<pid_t> const& escaped) const {
-        std::vector<setup_marker::Entry> entries{{child, setup_marker::startTime(child), true}};
-        for (pid_t const pid : escaped) entries.push_back({pid, setup_marker::startTime(pid), true});
-        setup_marker::write(workspace, entries);
-    }
-    void signal(int number) const {
-        for (pid_t const escaped : now()) {
-            ::kill(-escaped, number); // a session leader after setsid leads its group too
-            ::kill(escaped, number);
-        }
-    }
-
-private:
-    std::set<pid_t> const before; // the launcher's children when the setup started
-    pid_t const child;
-};
+// The marker for the next launcher, should this one die: the group and the
+// escapees.
+void mark(std::filesystem::path const& workspace, Escapees const& escapees, std::set<pid_t> const& escaped) {
+    pid_t const child = escapees.child();
+    std::vector<setup_marker::Entry> entries{{child, processes::startTime(child), true}};
+    for (pid_t const pid : escaped) entries.push_back({pid, processes::startTime(pid), true});
+    setup_marker::write(workspace, entries);
+}
 
 // SIGTERM to the whole group and what escaped it, time to end, then SIGKILL
 // to what is left. The child is not reaped here: while it is an unreaped
@@ -363,7 +265,7 @@ private:
 void stopGroup(pid_t pid, int pidFd, Escapees const* escapees) {
     auto const left = [&] {
         if (escapees != nullptr) escapees->reapEnded();
-        return !hasExited(pid) || groupAlive(pid) || (escapees != nullptr && !escapees->now().empty());
+        return !hasExited(pid) || processes::groupAlive(pid) || (escapees != nullptr && !escapees->now().empty());
     };
     ::kill(-pid, SIGTERM);
     if (escapees != nullptr) escapees->signal(SIGTERM);
@@ -398,7 +300,7 @@ int waitFor(pid_t pid, int logFd, std::filesystem::path const& workspace, ChildC
     int const wakeFd = control != nullptr ? control->wakeDescriptor() : -1;
     off_t reported = logSize(logFd);
     std::set<pid_t> marked;
-    if (escapees != nullptr) escapees->mark(workspace, marked);
+    if (escapees != nullptr) mark(workspace, *escapees, marked);
     while (true) {
         if (hasExited(pid)) return reap(pid);
         if (control != nullptr && control->released()) return -2;
@@ -422,7 +324,7 @@ int waitFor(pid_t pid, int logFd, std::filesystem::path const& workspace, ChildC
             std::set<pid_t> const escaped = escapees->reapEnded();
             if (escaped != marked) {
                 marked = escaped;
-                escapees->mark(workspace, marked);
+                mark(workspace, *escapees, marked);
             }
         }
         // The exit and a cancel wake the wait at once where the kernel has
@@ -505,32 +407,6 @@ std::string signalMessage(int signal, bool game, std::string const& logPath) {
     return message + "). See " + logPath;
 }
 
-bool groupAlive(int group) {
-    DIR* dir = ::opendir("/proc");
-    if (dir == nullptr) return ::kill(-group, 0) == 0;
-    bool alive = false;
-    while (dirent const* entry = ::readdir(dir)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue; // gone meanwhile
-        // "pid (name) state ppid pgrp ...": the name may hold anything, so
-        // the fields are read after its last parenthesis.
-        std::size_t const close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int parent = 0;
-        int processGroup = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &parent, &processGroup) != 3) continue;
-        if (processGroup == group && state != 'Z' && state != 'X') {
-            alive = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return alive;
-}
-
 Result run(std::vector<std::string> const& arguments, std::string const& workspace, Variables const* variables,
            ChildControl* control) {
     std::string const logPath = (std::filesystem::path(workspace) / "launcher-process.log").string();
@@ -572,7 +448,7 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
     // runs: what the game starts is the game's business.
     if (setup) ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::set<pid_t> before;
-    if (setup) before = ownChildren();
+    if (setup) before = processes::childrenOf(::getpid());
     std::uintmax_t runStart = static_cast<std::uintmax_t>(logSize(log.get()));
     Spawned const spawned =
         spawnChild(program, argv.data(), envp.get(), log.get(), workspace, inheritedDescriptors(log.get()), setup);

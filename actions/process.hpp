@@ -98,9 +98,6 @@ Result run(std::vector<std::string> const& arguments, std::string const& workspa
 // setup), crashed or stopped, the number and its name, then the log.
 std::string signalMessage(int signal, bool game, std::string const& logPath);
 
-// Whether a process other than a zombie still belongs to the group.
-bool groupAlive(int group);
-
 } // namespace process_detail
 
 } // namespace launcher

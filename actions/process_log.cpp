@@ -1,5 +1,8 @@
 #include "actions/process_log.hpp"
 
+#include "files/atomic_write.hpp"
+#include "files/descriptor.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -60,39 +63,30 @@ int openRegularForWriting(std::filesystem::path const& path, int flags, std::str
     return fd;
 }
 
-// The log's newest `length` bytes from `from` into the older part, through
-// a ".tmp" sibling, flushed and renamed over it.
+// The log's newest `length` bytes from `from` into the older part, replaced
+// atomically; a link at its name is replaced, never followed.
 bool writeOlder(int fd, off_t from, off_t length, std::filesystem::path const& workspace) {
-    std::filesystem::path const older = workspace / olderProcessLogName;
-    std::filesystem::path const temporary = workspace / (std::string(olderProcessLogName) + ".tmp");
-    std::string ignored;
-    int const out = openRegularForWriting(temporary, O_WRONLY | O_CREAT | O_TRUNC, ignored);
-    if (out < 0) return false;
-    bool ok = true;
-    off_t offset = from;
-    off_t const end = from + length;
-    char buffer[64 * 1024];
-    while (ok && offset < end) {
-        auto const want = static_cast<size_t>(std::min<off_t>(end - offset, static_cast<off_t>(sizeof buffer)));
-        ssize_t const got = ::pread(fd, buffer, want, offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break; // truncated meanwhile: what was read is kept
-        for (ssize_t done = 0; done < got;) {
-            ssize_t const put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                ok = false;
-                break;
-            }
-            done += put;
+    auto const copy = [&](int out) {
+        off_t offset = from;
+        off_t const end = from + length;
+        char buffer[64 * 1024];
+        while (offset < end) {
+            auto const want = static_cast<size_t>(std::min<off_t>(end - offset, static_cast<off_t>(sizeof buffer)));
+            ssize_t const got = ::pread(fd, buffer, want, offset);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break; // truncated meanwhile: what was read is kept
+            if (int const error = file_detail::writeAll(out, buffer, static_cast<size_t>(got)); error != 0)
+                return error;
+            offset += got;
         }
-        offset += got;
+        return 0;
+    };
+    try {
+        file_detail::writeAtomically(workspace / olderProcessLogName, copy, file_detail::Links::replace);
+        return true;
+    } catch (std::system_error const&) {
+        return false;
     }
-    ok = ok && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), older.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
 }
 
 off_t sizeOf(int fd) {
@@ -109,20 +103,6 @@ bool writeAt(int fd, char const* bytes, size_t length, off_t offset) {
     }
     return true;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -148,7 +128,7 @@ bool rotateIfFull(int fd, std::filesystem::path const& workspace, std::uintmax_t
     // emptied first and the newest part appended again). pwrite on the
     // child's O_APPEND descriptor would append; without /proc the newest
     // part is dropped with the rest.
-    Descriptor const own(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDWR | O_CLOEXEC));
+    file_detail::Descriptor const own(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDWR | O_CLOEXEC));
     off_t read = own.get() >= 0 ? size : sizeOf(fd);
     off_t written = 0;
     char buffer[64 * 1024];

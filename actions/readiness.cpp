@@ -1,7 +1,7 @@
 #include "actions/readiness.hpp"
 
 #include "actions/psx_sha256.h"
-#include "input/regular_file.hpp"
+#include "files/regular_file.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,52 +1,33 @@
 #include "actions/setup_marker.hpp"
 
-#include "actions/process.hpp"
+#include "files/atomic_write.hpp"
+#include "processes/process_tree.hpp"
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace launcher::setup_marker {
 
-std::uint64_t startTime(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return 0;
-    std::size_t const close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    // Fields after the name: state is the third field of the line, the start
-    // time the twenty-second.
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    for (int index = 3; index <= 22 && fields >> field; ++index) {
-        if (index == 3 && (field == "Z" || field == "X")) return 0;
-        if (index == 22) return std::stoull(field);
-    }
-    return 0;
-}
-
 void write(std::filesystem::path const& workspace, std::vector<Entry> const& entries) {
     // Who watches them: while that launcher runs, nobody else interferes.
     pid_t const self = ::getpid();
-    std::string text = "launcher " + std::to_string(self) + " " + std::to_string(startTime(self)) + "\n";
+    std::string text = "launcher " + std::to_string(self) + " " + std::to_string(processes::startTime(self)) + "\n";
     for (Entry const& entry : entries)
         text += (entry.group ? "group " : "process ") + std::to_string(entry.pid) + " " +
                 std::to_string(entry.started) + "\n";
-    std::filesystem::path const marker = workspace / fileName;
-    std::filesystem::path const temporary = workspace / (std::string(fileName) + ".tmp");
-    int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), marker.c_str()) != 0) ::unlink(temporary.c_str());
+    // The marker is the launcher's own: a link planted at its name is
+    // replaced, never followed. A failure leaves the marker as it was.
+    try {
+        file_detail::writeAtomically(
+            workspace / fileName, [&](int fd) { return file_detail::writeAll(fd, text.data(), text.size()); },
+            file_detail::Links::replace);
+    } catch (std::system_error const&) {}
 }
 
 void remove(std::filesystem::path const& workspace) { ::unlink((workspace / fileName).c_str()); }
@@ -54,11 +35,11 @@ void remove(std::filesystem::path const& workspace) { ::unlink((workspace / file
 namespace {
 
 bool running(Entry const& entry) {
-    std::uint64_t const now = startTime(entry.pid);
+    std::uint64_t const now = processes::startTime(entry.pid);
     if (now != 0 && now == entry.started) return true;
     // A group outlives its leader; a leader that is another process now
     // means the number was given again, and the group is not ours.
-    return entry.group && now == 0 && process_detail::groupAlive(entry.pid);
+    return entry.group && now == 0 && processes::groupAlive(entry.pid);
 }
 
 } // namespace
@@ -71,7 +52,7 @@ std::vector<Entry> stillRunning(std::filesystem::path const& workspace) {
     while (marker >> kind >> entry.pid >> entry.started) {
         if (entry.pid <= 1) continue;
         if (kind == "launcher") {
-            if (startTime(entry.pid) == entry.started) return {};
+            if (processes::startTime(entry.pid) == entry.started) return {};
             continue;
         }
         entry.group = kind == "group";
@@ -87,7 +68,7 @@ bool stop(std::vector<Entry> const& entries, int graceMs) {
             if (!running(entry)) continue;
             any = true;
             if (entry.group) ::kill(-entry.pid, number);
-            if (startTime(entry.pid) == entry.started) ::kill(entry.pid, number);
+            if (processes::startTime(entry.pid) == entry.started) ::kill(entry.pid, number);
         }
         return any;
     };

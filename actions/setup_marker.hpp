@@ -26,9 +26,6 @@ struct Entry {
     bool operator==(Entry const&) const = default;
 };
 
-// The start time of a running process, 0 when there is none.
-std::uint64_t startTime(pid_t pid);
-
 // Replaces the marker (atomically); failures are ignored, as the marker is a
 // help, not a condition of setup.
 void write(std::filesystem::path const& workspace, std::vector<Entry> const& entries);

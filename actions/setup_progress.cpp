@@ -1,6 +1,6 @@
 #include "actions/setup_progress.hpp"
 
-#include "input/regular_file.hpp"
+#include "files/regular_file.hpp"
 
 #include "ui/translate.hpp"
 

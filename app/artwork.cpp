@@ -9,7 +9,7 @@
 
 #include <SDL3/SDL_opengl.h>
 
-#include "input/regular_file.hpp"
+#include "files/regular_file.hpp"
 
 #include <limits>
 #include <stdexcept>

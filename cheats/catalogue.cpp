@@ -1,8 +1,8 @@
 #include "catalogue.hpp"
 
 #include "cheats/cheats.h"
+#include "files/regular_file.hpp"
 #include "input/line_files.hpp"
-#include "input/regular_file.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,10 @@
 #pragma once
 // Whole-file reading as lines and atomic replacement. Every text store of the
-// launcher except the settings file goes through these three functions, so a
-// crash or a power cut leaves either the old file or the new one on disk.
+// launcher goes through these functions, so a crash or a power cut leaves
+// either the old file or the new one on disk.
+#include "files/atomic_write.hpp"
+#include "files/regular_file.hpp"
 #include "input/conflicts.hpp"
-#include "input/regular_file.hpp"
 
 #include <cstddef>
 #include <filesystem>
@@ -27,23 +28,13 @@ std::vector<std::string> lines(std::filesystem::path const& path);
 // Each line followed by one '\n', then writeText.
 void writeLines(std::filesystem::path const& path, std::vector<std::string> const& lines);
 
-// Replaces the file through "<name>.tmp" and a rename. The temporary file is
-// flushed to the disk before the rename, and the directory after it, so the
-// rename never publishes a file whose data is still only in the page cache.
-// A failure throws std::system_error with the system's error code and the
-// text "Cannot write <name>: <reason>", or "Cannot replace <name>: <reason>"
-// when the rename fails; either way the old file is still in place and the
-// temporary one is gone. A failed sync of the directory after the rename is
-// not reported: the new file is in place by then.
-// A path that is a symbolic link is written through: the file at the end of
-// the links is replaced the same way in its own folder and the link stays.
-void writeText(std::filesystem::path const& path, std::string const& text);
-
-// writeText, but the rename happens only while the file (at the end of its
-// links) still has the identity `expected` that the caller's read found;
-// false, with nothing replaced and no temporary file left, when it changed.
-bool writeTextIfUnchanged(std::filesystem::path const& path, std::string const& text,
-                          file_detail::Identity const& expected);
+// The atomic write and the tidying of an interrupted one live on the files
+// floor; the stores name them here, beside the reading of lines.
+using file_detail::removeInterruptedWrite;
+using file_detail::removeTemporary;
+using file_detail::setBeforeReplaceHook;
+using file_detail::writeText;
+using file_detail::writeTextIfUnchanged;
 
 // How often a save reads, merges and writes again when another writer keeps
 // changing the file under it, before it gives up and says so.
@@ -68,24 +59,6 @@ replaceUnchangedLines(std::filesystem::path const& path,
 
 std::vector<std::string> splitLines(std::string_view text);
 std::string joinLines(std::vector<std::string> const& lines);
-
-// Test seam: called with the file's path between a checked save's write of
-// the temporary file and its last look at the file, where a test puts the
-// other writer's write. Not for use while saves run on another thread.
-void setBeforeReplaceHook(std::function<void(std::filesystem::path const&)> hook);
-
-// A write interrupted before its rename (a kill, a power cut) leaves
-// "<name>.tmp" behind; the next writeText of the file replaces it. These two
-// remove it otherwise, and only when it is a regular file (never a link or a
-// folder someone put there); failures are ignored, a file left over harms
-// nothing.
-// removeTemporary: for a save that removes the file instead of writing it.
-void removeTemporary(std::filesystem::path const& path);
-// removeInterruptedWrite: at start-up, once the caller has loaded the file
-// whole; only while the file is a regular file that is not empty, so that the
-// temporary file of a first save, which never reached its name, is kept: it
-// is the only copy of that save.
-void removeInterruptedWrite(std::filesystem::path const& path);
 
 // A three-way merge of two arrays of slots: each slot the player changed
 // from `base` in this launcher takes `mine`, every other one keeps what

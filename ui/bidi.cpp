@@ -1,5 +1,7 @@
 #include "bidi.hpp"
 
+#include "files/utf8.hpp"
+
 #include <fribidi.h>
 
 #include <algorithm>
@@ -48,23 +50,6 @@ std::string visualLine(std::string_view line) {
     FriBidiStrIndex const bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, visual.data(), count, out.data());
     out.resize(static_cast<std::size_t>(bytes));
     return out;
-}
-
-bool validUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto const lead = static_cast<unsigned char>(text[i]);
-        std::size_t const n = lead < 0x80           ? 1
-                              : (lead >> 5) == 0x6  ? 2
-                              : (lead >> 4) == 0xE  ? 3
-                              : (lead >> 3) == 0x1E ? 4
-                                                    : 0;
-        if (n == 0 || i + n > text.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "actions/process.hpp"
 #include "actions/process_log.hpp"
+#include "processes/process_tree.hpp"
 
 #include "environment.hpp"
 #include "temp_dir.hpp"
@@ -269,7 +270,7 @@ TEST_F(Process, ACancelledChildEndsWithItsWholeGroup) {
         EXPECT_LE(seconds, c.atMost);
         EXPECT_TRUE(gone(backend));
         EXPECT_TRUE(gone(grandchild)) << "it held the output open";
-        EXPECT_FALSE(launcher::process_detail::groupAlive(backend));
+        EXPECT_FALSE(launcher::processes::groupAlive(backend));
         EXPECT_NE(log().find("[setup 1/2] Reading disc"), std::string::npos);
     }
 }

@@ -17,6 +17,7 @@
 
 #include "actions/process.hpp"
 #include "app/frame_pacing.hpp"
+#include "processes/process_tree.hpp"
 
 namespace {
 
@@ -544,7 +545,7 @@ TEST(LauncherFrame, CancelSetupStopsTheBackendAndAllItStartedWithoutStallingTheF
         EXPECT_LE(took, std::string(mode) == "obey" ? 2.0 : 6.0);
         EXPECT_LT(slowest, 0.1) << "a frame waited for the backend";
         EXPECT_EQ(f.app.state.notice, "Setup cancelled.\nSetup details: " + f.ws + "/launcher-actions.log");
-        EXPECT_FALSE(launcher::process_detail::groupAlive(group));
+        EXPECT_FALSE(launcher::processes::groupAlive(group));
         EXPECT_FALSE(f.app.state.buildReady) << "readiness is recomputed";
         f.ui.frame();
         EXPECT_TRUE(f.ui.shows("Setup required"));
@@ -572,7 +573,7 @@ TEST(LauncherFrame, ClosingDuringSetupAsksWhetherToCancelIt) {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (f.app.busy() && std::chrono::steady_clock::now() < deadline) f.ui.frame();
     f.ui.frame(2);
-    EXPECT_FALSE(launcher::process_detail::groupAlive(group));
+    EXPECT_FALSE(launcher::processes::groupAlive(group));
     EXPECT_TRUE(f.app.keepRunning()) << "the unsaved changes are asked about first";
     EXPECT_TRUE(f.ui.shows("Save your settings before closing?")) << f.ui.text();
     f.ui.click("Discard");
@@ -589,7 +590,7 @@ TEST(LauncherFrame, AQuitDuringSetupCancelsItThenEnds) {
     EXPECT_FALSE(f.ui.shows(launcher::cancelSetupTitle));
     EXPECT_TRUE(f.framesUntilClosed(10));
     EXPECT_EQ(f.app.state.notice.rfind("Setup cancelled.", 0), 0u) << f.app.state.notice;
-    EXPECT_FALSE(launcher::process_detail::groupAlive(group));
+    EXPECT_FALSE(launcher::processes::groupAlive(group));
 }
 
 TEST(LauncherFrame, AQuitWhileTheGameRunsIsIgnored) {

@@ -1,4 +1,4 @@
-#include "regular_file.hpp"
+#include "files/regular_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
