@@ -65,14 +65,20 @@ std::string slurp(fs::path const& file) {
     }
 }
 
-bool sameStore(launcher::Stores const& a, launcher::Stores const& b) {
+// The stores are saved one after another, so after a kill each one on its
+// own holds the round finished or the one under way.
+int tornStores(launcher::Stores const& now, launcher::Stores const& a, launcher::Stores const& b) {
     auto ticks = [](launcher::Cheats const& c) {
-        std::string s;
+        std::string s = c.text;
         for (auto const& e : c.entries) s += (e.enabled ? "1" : "0") + std::to_string(e.value) + e.name;
         return s;
     };
-    return a.settings == b.settings && a.bindings == b.bindings && a.keyboard == b.keyboard &&
-           ticks(a.cheats) == ticks(b.cheats) && a.cheats.text == b.cheats.text;
+    int torn = 0;
+    if (!(now.settings == a.settings) && !(now.settings == b.settings)) ++torn;
+    if (!(now.bindings == a.bindings) && !(now.bindings == b.bindings)) ++torn;
+    if (!(now.keyboard == a.keyboard) && !(now.keyboard == b.keyboard)) ++torn;
+    if (ticks(now.cheats) != ticks(a.cheats) && ticks(now.cheats) != ticks(b.cheats)) ++torn;
+    return torn;
 }
 
 } // namespace
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
         ::kill(other, SIGSTOP);
         try {
             auto const now = launcher::loadStores(workspace);
-            if (!sameStore(now, version(finished)) && !sameStore(now, version(finished + 1))) ++torn;
+            torn += tornStores(now, version(finished), version(finished + 1));
         } catch (std::exception const&) {
             ++notLoading;
         }
@@ -146,12 +152,10 @@ int main(int argc, char** argv) {
     }
     ::kill(other, SIGKILL);
     ::waitpid(other, nullptr, 0);
-    auto const seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("merged-save kills: %d kills in %.1f s, %llu versions saved; torn: %d, not loading: %d, "
                 "comments lost or other program's tables lost: %d, saver failures: %d\n",
-                kills, seconds, static_cast<unsigned long long>(finished), torn, notLoading, linesLost,
-                saverFailures);
+                kills, seconds, static_cast<unsigned long long>(finished), torn, notLoading, linesLost, saverFailures);
     fs::remove_all(workspace);
     return torn + notLoading + linesLost + saverFailures == 0 ? 0 : 1;
 }
