@@ -540,18 +540,19 @@ Settings saveMerged(fs::path const& workspace, Settings const& base, Settings co
 
 std::vector<settings_detail::Owned> settings_detail::ownedValues(Settings const& s) {
     char const* const wideRatio = s.aspectRatio == 1 ? "21:9" : "16:9";
+    // The renderer is fixed, so it never differs from a base and needs no label.
     std::vector<Owned> owned{
-        {"video", "renderer", N_("Renderer"), "opengl"},
+        {"video", "renderer", "renderer", "opengl"},
         {"video", "aspect_ratio", N_("Aspect ratio"), s.widescreen ? wideRatio : "4:3"},
         {"video", "supersampling", N_("Resolution scale"), toml::integer{s.supersampling}},
-        {"video", "fullscreen", N_("Display mode: fullscreen"), s.fullscreen},
-        {"video", "antialiasing", N_("Output filtering: linear"), s.antialiasing},
+        {"video", "fullscreen", N_("Display mode"), s.fullscreen},
+        {"video", "antialiasing", N_("Output filtering"), s.antialiasing},
         {"video", "fmv_filter", N_("FMV filtering"), fmvFilters[static_cast<std::size_t>(s.fmvFilter)]},
         {"video", "texture_filtering", N_("World texture filtering"), s.textureFiltering ? "bilinear" : "nearest"},
         {"video", "geometry_correction", N_("Geometry correction"), s.geometryCorrection},
         {"video", "perspective_texturing", N_("Perspective-correct textures"), s.perspectiveTexturing},
         {"audio", "volume", N_("Volume"), toml::integer{s.volume}},
-        {"launcher", "widescreen_ratio", N_("Widescreen ratio"), wideRatio},
+        {"launcher", "widescreen_ratio", N_("Aspect ratio"), wideRatio},
         {"launcher", "vsync", N_("VSync"), s.vsync},
         {"launcher", "low_latency", N_("Low-latency input"), s.lowLatency},
         {"launcher", "depth_buffer", N_("Depth buffer"), s.depthBuffer},
@@ -566,7 +567,7 @@ std::vector<settings_detail::Owned> settings_detail::ownedValues(Settings const&
         {"launcher", "draw_distance", N_("Draw distance"), toml::integer{s.drawDistance}},
         {"launcher", "mouse_sensitivity", N_("Mouse sensitivity"), s.mouseSensitivity},
         {"launcher", "stick_sensitivity", N_("Stick sensitivity"), s.stickSensitivity},
-        {"launcher", "stick_deadzone", N_("Stick dead zone"), s.stickDeadzone},
+        {"launcher", "stick_deadzone", N_("Stick deadzone"), s.stickDeadzone},
         {"post_processing", "enabled", N_("Enable post-processing"), s.postFx.enabled},
         {"post_processing", "fxaa", N_("FXAA"), s.postFx.fxaa},
     };
