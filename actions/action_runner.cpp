@@ -38,18 +38,18 @@ std::string listed(std::vector<char const*> const& names) {
 // With a base, each store is merged with what its file holds now before it
 // is written, and the result (what the files hold) goes to files.
 void saveStores(std::filesystem::path const& workspace, Stores const& stores, Stores const* base,
-                std::optional<Stores>& files) {
+                std::optional<Stores>& files, Conflicts& conflicts) {
     std::vector<char const*> saved;
     Stores written = stores;
     try {
         if (base) {
-            written.settings = saveMerged(workspace, base->settings, stores.settings);
+            written.settings = saveMerged(workspace, base->settings, stores.settings, &conflicts);
             saved.push_back("settings.toml");
-            written.bindings = saveMerged(workspace, base->bindings, stores.bindings);
+            written.bindings = saveMerged(workspace, base->bindings, stores.bindings, &conflicts);
             saved.push_back("input.ini");
-            written.keyboard = saveMerged(workspace, base->keyboard, stores.keyboard);
+            written.keyboard = saveMerged(workspace, base->keyboard, stores.keyboard, &conflicts);
             saved.push_back("keybinds.ini");
-            written.cheats = saveMerged(workspace, base->cheats, stores.cheats);
+            written.cheats = saveMerged(workspace, base->cheats, stores.cheats, &conflicts);
             files = std::move(written);
             return;
         }
@@ -83,6 +83,15 @@ Stores reloadAfterGame(std::filesystem::path const& workspace, Stores saved) {
         if (!saved.cheats.loadFailed) saved.cheats = loadCheats(workspace);
     } catch (std::exception const&) {}
     return saved;
+}
+
+// The notice is translated whole when drawn; with lines added it is no longer
+// a text of the catalogue, so its first line is translated here.
+void withConflicts(Result& result, Conflicts const& conflicts) {
+    if (conflicts.empty()) return;
+    std::string message = result.message.empty() ? std::string() : translate(result.message.c_str());
+    if (!message.empty()) message += '\n';
+    result.message = message + conflictNotice(conflicts);
 }
 
 bool anyActiveCheat(Cheats const& cheats) {
@@ -252,7 +261,8 @@ Result ActionRunner::perform(std::string const& action, std::vector<std::string>
             refused.buildReady = false;
             return refused;
         }
-        saveStores(workspacePath, stores, base, filesNow);
+        Conflicts conflicts;
+        saveStores(workspacePath, stores, base, filesNow, conflicts);
         // The game runs with what was written, which a merge may have changed.
         Stores const& written = filesNow ? *filesNow : stores;
         std::vector<std::string> const command{(workspacePath / "build-release" / "DuskmereGame").string(),
@@ -261,12 +271,15 @@ Result ActionRunner::perform(std::string const& action, std::vector<std::string>
         Result result = run(command, workspace, &written.settings, cheatFile, &gameControl);
         if (filesNow) filesNow = reloadAfterGame(workspacePath, std::move(*filesNow));
         result.saved = true;
+        withConflicts(result, conflicts);
         return result;
     }
 
-    saveStores(workspacePath, stores, base, filesNow);
+    Conflicts conflicts;
+    saveStores(workspacePath, stores, base, filesNow, conflicts);
     Result result{0, N_("Settings saved")};
     result.saved = true;
+    withConflicts(result, conflicts);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "settings/settings.hpp"
 
 #include <filesystem>
+#include <string>
 
 namespace launcher {
 
@@ -26,7 +27,14 @@ Stores merge(Stores const& base, Stores const& mine, Stores const& theirs);
 // holds now (see saveMerged of each store), and returns what the files hold
 // afterwards. Each file is replaced whole or not at all; a failure stops at
 // that store and is rethrown.
-Stores saveMerged(std::filesystem::path const& workspace, Stores const& base, Stores const& mine);
+// Values both the player and another program changed keep the player's and
+// are listed in `conflicts`.
+Stores saveMerged(std::filesystem::path const& workspace, Stores const& base, Stores const& mine,
+                  Conflicts* conflicts = nullptr);
+
+// One line per value the player and another program both changed, in the
+// player's language: "Volume: kept 55; another program had set 37".
+std::string conflictNotice(Conflicts const& conflicts);
 
 // The four stores as their files hold them now.
 Stores loadStores(std::filesystem::path const& workspace);

@@ -292,7 +292,16 @@ std::string read(fs::path const& path) {
 }
 
 void removeFile(fs::path const& path) {
+    // A link (the choices kept in a synced folder) is the player's way of
+    // keeping the file elsewhere: removing it would cut that off, and the
+    // next save would put a plain file in its place. An empty file reads as
+    // no file for every one of the three, so the link gets one written
+    // through it; a link that leads nowhere already reads as no file.
     std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        if (fs::exists(fs::status(path, error))) binding_detail::writeText(path, "");
+        return;
+    }
     fs::remove(path, error);
     if (error && error != std::errc::no_such_file_or_directory)
         throw std::runtime_error(fillIn(_("Cannot remove %1$s: %2$s"), {fileName(path), error.message()}));
@@ -330,7 +339,10 @@ Cheats bundledCheats(fs::path const& workspace) {
     return parseCheats(cheat_detail::read(workspace / bundledCheatsPath));
 }
 
-Cheats loadCheats(fs::path const& workspace) {
+namespace {
+
+// The catalogue in use, nothing ticked yet.
+Cheats loadCatalogue(fs::path const& workspace) {
     std::string text = cheat_detail::read(workspace / importedCopy);
     Cheats cheats;
     if (text.empty()) {
@@ -339,6 +351,13 @@ Cheats loadCheats(fs::path const& workspace) {
         cheats = parseCheats(std::move(text));
         cheats.imported = true;
     }
+    return cheats;
+}
+
+} // namespace
+
+Cheats loadCheats(fs::path const& workspace) {
+    Cheats cheats = loadCatalogue(workspace);
     cheat_detail::applyChoices(cheats, binding_detail::lines(workspace / choicesFile));
     return cheats;
 }
@@ -369,10 +388,15 @@ std::map<std::string, std::string> choiceLines(Cheats const& cheats) {
 
 // writeCatalogue: false leaves build-release/cheats.cht as it is, since only
 // the launcher that imported or cleared a catalogue may replace or remove it.
-void writeCheatFiles(fs::path const& workspace, Cheats const& cheats, bool writeCatalogue) {
+// choicesRead: the identity of the choices file at the read a merge used; the
+// choices are then written (or removed) only while the file still has it,
+// and false says another writer changed it first, with nothing after the
+// catalogue written.
+bool writeCheatFiles(fs::path const& workspace, Cheats const& cheats, bool writeCatalogue,
+                     file_detail::Identity const* choicesRead = nullptr) {
     if (cheats.loadFailed) {
         cheat_detail::removeFile(workspace / activeCheatsPath);
-        return;
+        return true;
     }
 
     std::vector<std::string> choices;
@@ -389,22 +413,46 @@ void writeCheatFiles(fs::path const& workspace, Cheats const& cheats, bool write
     else if (writeCatalogue)
         cheat_detail::removeFile(workspace / importedCopy);
 
-    if (choices.empty())
-        cheat_detail::removeFile(workspace / choicesFile);
-    else
-        binding_detail::writeLines(workspace / choicesFile, choices);
+    auto const choicesPath = workspace / choicesFile;
+    if (choicesRead != nullptr) {
+        if (choices.empty()) {
+            // The few calls between this look and the removal are the same
+            // window a checked rename leaves.
+            if (file_detail::currentIdentity(choicesPath) != *choicesRead) return false;
+            cheat_detail::removeFile(choicesPath);
+        } else if (!binding_detail::writeTextIfUnchanged(choicesPath, binding_detail::joinLines(choices),
+                                                         *choicesRead)) {
+            return false;
+        }
+    } else if (choices.empty()) {
+        cheat_detail::removeFile(choicesPath);
+    } else {
+        binding_detail::writeLines(choicesPath, choices);
+    }
 
     if (active.empty())
         cheat_detail::removeFile(workspace / activeCheatsPath);
     else
         binding_detail::writeText(workspace / activeCheatsPath, active);
+    return true;
 }
 
 } // namespace
 
-void saveCheats(fs::path const& workspace, Cheats const& cheats) { writeCheatFiles(workspace, cheats, true); }
+void saveCheats(fs::path const& workspace, Cheats const& cheats) { (void)writeCheatFiles(workspace, cheats, true); }
 
-Cheats merge(Cheats const& base, Cheats const& mine, Cheats const& theirs) {
+namespace {
+
+// A cheat's choice as the notice shows it: off, on, or its value.
+std::string shownChoice(std::optional<std::string> const& line) {
+    if (!line) return "off";
+    auto const tab = line->find('\t');
+    return tab == std::string::npos ? "on" : line->substr(tab + 1);
+}
+
+} // namespace
+
+Cheats merge(Cheats const& base, Cheats const& mine, Cheats const& theirs, Conflicts* conflicts) {
     // An import or "Use built-in cheats" here replaces the whole catalogue,
     // choices included: the player chose afresh on it.
     if (!sameCatalogue(base, mine) || mine.loadFailed) return mine;
@@ -421,7 +469,12 @@ Cheats merge(Cheats const& base, Cheats const& mine, Cheats const& theirs) {
         for (auto const& [name, line] : *lines) names.insert(name);
     for (auto const& name : names) {
         auto const mineLine = find(mineLines, name);
-        auto const chosen = mineLine != find(baseLines, name) ? mineLine : find(theirLines, name);
+        auto const baseLine = find(baseLines, name);
+        auto const theirLine = find(theirLines, name);
+        bool const changedHere = mineLine != baseLine;
+        auto const chosen = changedHere ? mineLine : theirLine;
+        if (conflicts != nullptr && changedHere && theirLine != baseLine && theirLine != mineLine)
+            conflicts->push_back({name, shownChoice(mineLine), shownChoice(theirLine)});
         if (chosen) merged.push_back(*chosen);
     }
     Cheats result = theirs;
@@ -430,11 +483,31 @@ Cheats merge(Cheats const& base, Cheats const& mine, Cheats const& theirs) {
     return result;
 }
 
-Cheats saveMerged(fs::path const& workspace, Cheats const& base, Cheats const& mine) {
+Cheats saveMerged(fs::path const& workspace, Cheats const& base, Cheats const& mine, Conflicts* conflicts) {
     bool const ownCatalogue = !sameCatalogue(base, mine) || mine.loadFailed;
-    Cheats merged = ownCatalogue ? mine : merge(base, mine, loadCheats(workspace));
-    writeCheatFiles(workspace, merged, ownCatalogue);
-    return merged;
+    if (ownCatalogue) {
+        (void)writeCheatFiles(workspace, mine, true);
+        return mine;
+    }
+    auto const choicesPath = workspace / choicesFile;
+    for (int attempt = 0; attempt < binding_detail::saveTries; ++attempt) {
+        Cheats theirs = loadCatalogue(workspace);
+        // The choices are read once per try, and that read's identity guards
+        // their write: another writer's ticks landing meanwhile mean a new try.
+        auto const choices = file_detail::readRegular(choicesPath, binding_detail::maxLineFile);
+        if (choices.problem != file_detail::Problem::none && choices.problem != file_detail::Problem::missing)
+            throw std::runtime_error(
+                file_detail::cannotRead(choicesPath.filename().string(), choices, binding_detail::maxLineFile));
+        cheat_detail::applyChoices(theirs, binding_detail::splitLines(choices.bytes));
+        Conflicts found;
+        Cheats merged = merge(base, mine, theirs, &found);
+        if (!writeCheatFiles(workspace, merged, false, &choices.identity)) continue;
+        if (conflicts != nullptr) conflicts->insert(conflicts->end(), found.begin(), found.end());
+        return merged;
+    }
+    throw std::runtime_error(fillIn(_("Cannot save %1$s: another program kept changing it while it was saved. "
+                                    "Close that program or try again."),
+                                  {choicesPath.filename().string()}));
 }
 
 } // namespace launcher

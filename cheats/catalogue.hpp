@@ -2,6 +2,8 @@
 // The launcher's cheat store: the cheat file in use, the cheats the engine
 // found in it, and the user's choices. Loaded at start, replaced by an import
 // or by the built-in cheats, saved by the save and play actions.
+#include "input/conflicts.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -96,12 +98,15 @@ void saveCheats(std::filesystem::path const& workspace, Cheats const& cheats);
 // player imported or chose the built-in cheats here, mine is the result.
 // Otherwise the catalogue is theirs, and per cheat name the choice the player
 // changed here (ticked, unticked, another value) wins over theirs.
-Cheats merge(Cheats const& base, Cheats const& mine, Cheats const& theirs);
+Cheats merge(Cheats const& base, Cheats const& mine, Cheats const& theirs, Conflicts* conflicts = nullptr);
 
 // Merges with what the files hold now and saves the result as saveCheats does,
 // except that build-release/cheats.cht is written or removed only when this
 // launcher imported or cleared the catalogue: a launcher that loaded before
 // another one imported never deletes that import. Returns the result.
-Cheats saveMerged(std::filesystem::path const& workspace, Cheats const& base, Cheats const& mine);
+// The choices file is read once per try and written only while unchanged
+// since that read.
+Cheats saveMerged(std::filesystem::path const& workspace, Cheats const& base, Cheats const& mine,
+                  Conflicts* conflicts = nullptr);
 
 } // namespace launcher

@@ -83,7 +83,14 @@ int writeAll(int fd, char const* data, std::size_t size) {
     return 0;
 }
 
-void writeAtomically(std::filesystem::path const& given, Fill const& fill, Links links) {
+namespace {
+
+std::function<void(std::filesystem::path const&)> beforeReplaceHook;
+
+// The atomic write itself. With `expected`, the file is replaced only while
+// it still is what the caller read: false, with the temporary file gone and
+// the file untouched, when another writer got there first.
+bool replace(std::filesystem::path const& given, Fill const& fill, Links links, Identity const* expected) {
     // A link is written through: the file it points to is replaced in its own
     // folder, and the link stays. Renaming over the link instead would turn it
     // into a plain file and silently cut the player's store off from where
@@ -123,12 +130,38 @@ void writeAtomically(std::filesystem::path const& given, Fill const& fill, Links
     // Linux releases the descriptor even when close reports an error, so it
     // is never closed twice; a late write error (NFS) shows up here.
     if (::close(fd) != 0) abandon(N_("Cannot write %1$s"), errno);
+    if (expected != nullptr) {
+        if (beforeReplaceHook) beforeReplaceHook(path);
+        // As late as it can be: the window left between this look and the
+        // rename is a few system calls wide.
+        if (currentIdentity(path) != *expected) {
+            std::error_code ignored;
+            std::filesystem::remove(tmp, ignored);
+            return false;
+        }
+    }
     if (::rename(tmp.c_str(), path.c_str()) != 0) abandon(N_("Cannot replace %1$s"), errno);
     syncDirectory(parent);
+    return true;
+}
+
+} // namespace
+
+void writeAtomically(std::filesystem::path const& path, Fill const& fill, Links links) {
+    (void)replace(path, fill, links, nullptr);
 }
 
 void writeText(std::filesystem::path const& path, std::string const& text) {
     writeAtomically(path, [&](int fd) { return writeAll(fd, text.data(), text.size()); });
+}
+
+bool writeTextIfUnchanged(std::filesystem::path const& path, std::string const& text, Identity const& expected) {
+    return replace(
+        path, [&](int fd) { return writeAll(fd, text.data(), text.size()); }, Links::writeThrough, &expected);
+}
+
+void setBeforeReplaceHook(std::function<void(std::filesystem::path const&)> hook) {
+    beforeReplaceHook = std::move(hook);
 }
 
 namespace {

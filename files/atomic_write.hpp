@@ -3,6 +3,8 @@
 // leaves either the old file or the new one on disk, never a torn one: the
 // content goes into a new "<name>.tmp" sibling, which is flushed to the disk
 // before the rename publishes it, and the folder after it.
+#include "files/regular_file.hpp"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -34,6 +36,16 @@ void writeAtomically(std::filesystem::path const& path, Fill const& fill, Links 
 
 // writeAtomically with the text as the content, links written through.
 void writeText(std::filesystem::path const& path, std::string const& text);
+
+// writeText, but the rename happens only while the file (at the end of its
+// links) still has the identity `expected` that the caller's read found;
+// false, with nothing replaced and no temporary file left, when it changed.
+bool writeTextIfUnchanged(std::filesystem::path const& path, std::string const& text, Identity const& expected);
+
+// Test seam: called with the file's path between a checked write's filling
+// of the temporary file and its last look at the file, where a test puts
+// another writer's write. Not for use while writes run on another thread.
+void setBeforeReplaceHook(std::function<void(std::filesystem::path const&)> hook);
 
 // Loops over short writes; a signal that interrupts the call is no failure.
 // 0, or the errno of the failed write.

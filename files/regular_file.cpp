@@ -82,14 +82,46 @@ long readSome(int fd, char* buffer, std::size_t size) {
     return static_cast<long>(done);
 }
 
+namespace {
+
+Identity identityOf(struct stat const& info) {
+    Identity identity;
+    identity.exists = true;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.changeSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    identity.changeNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+    return identity;
+}
+
+} // namespace
+
+Identity currentIdentity(std::filesystem::path const& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return identityOf(info);
+    Identity none;
+    // Unknown is not "missing": a changeSeconds no file has keeps it unequal.
+    if (errno != ENOENT) none.changeSeconds = -1;
+    return none;
+}
+
 Contents readRegular(std::filesystem::path const& path, std::size_t limit, OnLink links) {
     Contents contents;
     OpenFile file = openRegular(path, links);
     if (file.problem != Problem::none) {
         contents.problem = file.problem;
         contents.error = file.error;
+        // A missing file's identity is that nothing is there.
+        if (file.problem != Problem::missing) contents.identity.changeSeconds = -1;
         return contents;
     }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        contents = Contents{Problem::failed, errno, {}, {}};
+        return contents;
+    }
+    contents.identity = identityOf(info);
     if (file.size > limit) {
         contents.problem = Problem::tooLarge;
         return contents;
@@ -102,12 +134,12 @@ Contents readRegular(std::filesystem::path const& path, std::size_t limit, OnLin
         if (used == contents.bytes.size()) contents.bytes.resize(std::min(limit + 1, 2 * used + 4096));
         long const got = readSome(file.fd, contents.bytes.data() + used, contents.bytes.size() - used);
         if (got < 0) {
-            contents = Contents{Problem::failed, errno, {}};
+            contents = Contents{Problem::failed, errno, {}, {}};
             return contents;
         }
         used += static_cast<std::size_t>(got);
         if (used > limit) {
-            contents = Contents{Problem::tooLarge, 0, {}};
+            contents = Contents{Problem::tooLarge, 0, {}, {}};
             return contents;
         }
         if (used < contents.bytes.size()) break;

@@ -51,10 +51,30 @@ OpenFile openRegular(std::filesystem::path const& path, OnLink links = OnLink::f
 // with errno set.
 long readSome(int fd, char* buffer, std::size_t size);
 
+// Which file a path led to and in what state, as far as a later look can
+// tell: another writer's rename brings a new inode, a write in place a new
+// size or change time. A save compares the identity at its read with the one
+// just before its rename, so a write landing in between is never lost.
+struct Identity {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t changeSeconds = 0;
+    std::int64_t changeNanoseconds = 0;
+    bool operator==(Identity const&) const = default;
+};
+
+// What the path (links followed) holds now; exists is false when nothing is
+// there. Any other failure to look counts as a change: the result then
+// matches no identity taken at a read.
+Identity currentIdentity(std::filesystem::path const& path);
+
 struct Contents {
     Problem problem = Problem::none;
     int error = 0;
     std::string bytes;
+    Identity identity; // of the file read, taken before its first byte
 };
 
 // The whole file when it is a regular file of at most `limit` bytes. A file

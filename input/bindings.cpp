@@ -100,15 +100,18 @@ Bindings loadBindings(std::filesystem::path const& workspace) {
     return fromLines(binding_detail::lines(filePath(workspace)));
 }
 
-void saveBindings(std::filesystem::path const& workspace, Bindings const& bindings) {
+namespace {
+
+void requireWritable(Bindings const& bindings) {
     // Each of these would end the value early or split the line when the
     // file is read back.
     for (auto const& value : bindings.buttons)
         if (value.find_first_of("\r\n;#") != std::string::npos)
             throw std::invalid_argument(_("Invalid controller binding value"));
+}
 
-    auto const path = filePath(workspace);
-    auto fileLines = binding_detail::lines(path);
+// The file's lines with the launcher's entries set to the bindings.
+std::vector<std::string> withBindings(std::vector<std::string> fileLines, Bindings const& bindings) {
     Bindings const onDisk = fromLines(fileLines);
 
     std::array<bool, 16> changed{};
@@ -150,19 +153,42 @@ void saveBindings(std::filesystem::path const& workspace, Bindings const& bindin
         if (changed[slot] && !written[slot])
             added.push_back(std::string(bindingKeys[slot]) + " = " + bindings.buttons[slot]);
     fileLines.insert(fileLines.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(), added.end());
-
-    binding_detail::writeLines(path, fileLines);
+    return fileLines;
 }
 
-Bindings merge(Bindings const& base, Bindings const& mine, Bindings const& theirs) {
+} // namespace
+
+void saveBindings(std::filesystem::path const& workspace, Bindings const& bindings) {
+    requireWritable(bindings);
+    auto const path = filePath(workspace);
+    binding_detail::writeLines(path, withBindings(binding_detail::lines(path), bindings));
+}
+
+namespace {
+
+std::string shownSource(std::string const& value) { return value.empty() ? "none" : value; }
+
+} // namespace
+
+Bindings merge(Bindings const& base, Bindings const& mine, Bindings const& theirs, Conflicts* conflicts) {
     Bindings result = theirs;
-    binding_detail::keepChanged(result.buttons, base.buttons, mine.buttons);
+    binding_detail::keepChanged(
+        result.buttons, base.buttons, mine.buttons, conflicts,
+        [](std::size_t slot) { return std::string(bindingLabels[slot]); }, shownSource);
     return result;
 }
 
-Bindings saveMerged(std::filesystem::path const& workspace, Bindings const& base, Bindings const& mine) {
-    Bindings const merged = merge(base, mine, loadBindings(workspace));
-    saveBindings(workspace, merged);
+Bindings saveMerged(std::filesystem::path const& workspace, Bindings const& base, Bindings const& mine,
+                    Conflicts* conflicts) {
+    requireWritable(mine);
+    Bindings merged;
+    Conflicts found;
+    binding_detail::replaceUnchangedLines(filePath(workspace), [&](std::vector<std::string> const& fileLines) {
+        found.clear();
+        merged = merge(base, mine, fromLines(fileLines), &found);
+        return withBindings(fileLines, merged);
+    });
+    if (conflicts != nullptr) conflicts->insert(conflicts->end(), found.begin(), found.end());
     return merged;
 }
 

@@ -4,6 +4,7 @@
 // build-release/input.ini, a file the game reads too and which may hold the
 // game's own device-specific sections, so a save touches only the entries
 // whose value changed and leaves every other byte where it was.
+#include "input/conflicts.hpp"
 #include "ui/translate.hpp"
 
 #include <array>
@@ -78,10 +79,13 @@ void saveBindings(std::filesystem::path const& workspace, Bindings const& bindin
 // Per slot: a slot the player changed in this launcher (mine differs from
 // base, what this launcher loaded or last saved) keeps mine; every other slot
 // takes theirs, what the file holds now. Another writer's binding is never put back.
-Bindings merge(Bindings const& base, Bindings const& mine, Bindings const& theirs);
+Bindings merge(Bindings const& base, Bindings const& mine, Bindings const& theirs, Conflicts* conflicts = nullptr);
 
-// Merges with what the file holds now, saves the result and returns it.
-Bindings saveMerged(std::filesystem::path const& workspace, Bindings const& base, Bindings const& mine);
+// Merges with what the file holds now, saves the result and returns it. The
+// file is read once per try and replaced only while unchanged since that
+// read (binding_detail::replaceUnchanged).
+Bindings saveMerged(std::filesystem::path const& workspace, Bindings const& base, Bindings const& mine,
+                    Conflicts* conflicts = nullptr);
 
 namespace binding_detail {
 

@@ -150,7 +150,9 @@ void setSection(std::vector<std::string>& lines, std::string const& name,
 
 } // namespace keyboard_detail
 
-Keyboard loadKeyboard(std::filesystem::path const& workspace) {
+namespace {
+
+Keyboard fromLines(std::vector<std::string> const& fileLines) {
     using keyboard_detail::isButton;
     using keyboard_detail::keyName;
     using keyboard_detail::same;
@@ -161,7 +163,7 @@ Keyboard loadKeyboard(std::filesystem::path const& workspace) {
 
     bool ownSectionSeen = false;
     std::string current;
-    for (auto const& raw : binding_detail::lines(filePath(workspace))) {
+    for (auto const& raw : fileLines) {
         auto const line = trim(raw);
         if (line.empty() || isComment(line)) continue;
         if (line.front() == '[') {
@@ -198,16 +200,19 @@ Keyboard loadKeyboard(std::filesystem::path const& workspace) {
     return defaultKeyboard();
 }
 
-void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboard) {
-    using keyboard_detail::format;
+void requireWritable(Keyboard const& keyboard) {
     using keyboard_detail::isButton;
-
     for (auto const& pair : keyboard.keys)
         for (auto const* name : {&pair.primary, &pair.secondary})
             if (!writable(*name)) throw std::invalid_argument(fillIn(_("Invalid keyboard binding: %1$s"), {*name}));
     for (auto const& value : keyboard.mouse)
         if (!value.empty() && !isButton(value))
             throw std::invalid_argument(fillIn(_("Invalid mouse binding: %1$s"), {value}));
+}
+
+// The file's lines with both of the launcher's sections set to the keyboard.
+std::vector<std::string> withKeyboard(std::vector<std::string> fileLines, Keyboard const& keyboard) {
+    using keyboard_detail::format;
 
     std::vector<std::pair<std::string, std::string>> player;
     for (std::size_t action = 0; action < buttonCount; ++action)
@@ -219,23 +224,47 @@ void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboa
         own.emplace_back(duskmere_mouse_rows[button][0],
                          keyboard.mouse[button].empty() ? "None" : keyboard.mouse[button]);
 
-    auto const path = filePath(workspace);
-    auto fileLines = binding_detail::lines(path);
     keyboard_detail::setSection(fileLines, "player1", player);
     keyboard_detail::setSection(fileLines, "duskmere", own);
-    binding_detail::writeLines(path, fileLines);
+    return fileLines;
 }
 
-Keyboard merge(Keyboard const& base, Keyboard const& mine, Keyboard const& theirs) {
+} // namespace
+
+Keyboard loadKeyboard(std::filesystem::path const& workspace) {
+    return fromLines(binding_detail::lines(filePath(workspace)));
+}
+
+void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboard) {
+    requireWritable(keyboard);
+    auto const path = filePath(workspace);
+    binding_detail::writeLines(path, withKeyboard(binding_detail::lines(path), keyboard));
+}
+
+Keyboard merge(Keyboard const& base, Keyboard const& mine, Keyboard const& theirs, Conflicts* conflicts) {
     Keyboard result = theirs;
-    binding_detail::keepChanged(result.keys, base.keys, mine.keys);
-    binding_detail::keepChanged(result.mouse, base.mouse, mine.mouse);
+    auto const none = [](std::string const& text) { return text.empty() ? std::string("none") : text; };
+    binding_detail::keepChanged(
+        result.keys, base.keys, mine.keys, conflicts,
+        [](std::size_t action) { return std::string(actionLabel(action)); },
+        [&](KeyPair const& pair) { return none(keyboard_detail::format(pair)); });
+    binding_detail::keepChanged(
+        result.mouse, base.mouse, mine.mouse, conflicts,
+        [](std::size_t button) { return std::string(duskmere_mouse_rows[button][1]); }, none);
     return result;
 }
 
-Keyboard saveMerged(std::filesystem::path const& workspace, Keyboard const& base, Keyboard const& mine) {
-    Keyboard const merged = merge(base, mine, loadKeyboard(workspace));
-    saveKeyboard(workspace, merged);
+Keyboard saveMerged(std::filesystem::path const& workspace, Keyboard const& base, Keyboard const& mine,
+                    Conflicts* conflicts) {
+    requireWritable(mine);
+    Keyboard merged;
+    Conflicts found;
+    binding_detail::replaceUnchangedLines(filePath(workspace), [&](std::vector<std::string> const& fileLines) {
+        found.clear();
+        merged = merge(base, mine, fromLines(fileLines), &found);
+        return withKeyboard(fileLines, merged);
+    });
+    if (conflicts != nullptr) conflicts->insert(conflicts->end(), found.begin(), found.end());
     return merged;
 }
 

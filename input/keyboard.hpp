@@ -3,6 +3,7 @@
 // "player1" for the sixteen PlayStation controls and "duskmere" for strafing
 // and the two mouse buttons. The game reads the file too; lines outside our
 // twenty entries are kept as they are.
+#include "input/conflicts.hpp"
 #include "ui/translate.hpp"
 
 #include <array>
@@ -88,10 +89,13 @@ void saveKeyboard(std::filesystem::path const& workspace, Keyboard const& keyboa
 // Per action and per mouse button: what the player changed in this launcher
 // (mine differs from base, what it loaded or last saved) wins; everything
 // else takes theirs, what the file holds now.
-Keyboard merge(Keyboard const& base, Keyboard const& mine, Keyboard const& theirs);
+Keyboard merge(Keyboard const& base, Keyboard const& mine, Keyboard const& theirs, Conflicts* conflicts = nullptr);
 
-// Merges with what the file holds now, saves the result and returns it.
-Keyboard saveMerged(std::filesystem::path const& workspace, Keyboard const& base, Keyboard const& mine);
+// Merges with what the file holds now, saves the result and returns it. The
+// file is read once per try and replaced only while unchanged since that
+// read (binding_detail::replaceUnchanged).
+Keyboard saveMerged(std::filesystem::path const& workspace, Keyboard const& base, Keyboard const& mine,
+                    Conflicts* conflicts = nullptr);
 
 namespace keyboard_detail {
 

@@ -4,14 +4,17 @@
 #include "files/regular_file.hpp"
 #include "files/utf8.hpp"
 #include "input/line_files.hpp"
+#include "settings/toml_text.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <locale.h>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -125,48 +128,6 @@ std::string formatDocument(toml::value const& document) {
 }
 
 namespace {
-
-bool isBareKeyChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-// Offset of the line feed that ends the line holding i, or the end.
-std::size_t lineEnd(std::string_view text, std::size_t i) {
-    auto const end = text.find('\n', i);
-    return end == std::string_view::npos ? text.size() : end;
-}
-
-// Offset just past the string that starts at i, in any of TOML's four forms.
-// A one-line string ends at the end of its line at the latest: toml11 refuses
-// what follows, so nothing there is structure either.
-std::size_t stringEnd(std::string_view text, std::size_t i) {
-    char const quote = text[i];
-    bool const escapes = quote == '"';
-    auto const n = text.size();
-    if (i + 2 < n && text[i + 1] == quote && text[i + 2] == quote) {
-        for (i += 3; i < n;) {
-            if (escapes && text[i] == '\\') {
-                i += 2;
-                continue;
-            }
-            if (text[i] != quote) {
-                ++i;
-                continue;
-            }
-            std::size_t run = 0;
-            while (i + run < n && text[i + run] == quote) ++run;
-            i += run;
-            // Up to two quotes may stand right before the closing three.
-            if (run >= 3) return i;
-        }
-        return n;
-    }
-    for (++i; i < n && text[i] != '\n'; ++i) {
-        if (text[i] == quote) return i + 1;
-        if (escapes && text[i] == '\\' && i + 1 < n && text[i + 1] != '\n') ++i;
-    }
-    return i;
-}
 
 // The number of parts of the key that starts at i: bare or quoted keys joined
 // by dots. Moves i past the '=' that ends a key/value key, or leaves it on the
@@ -336,23 +297,44 @@ void requireShallow(std::string const& text, std::string const& name) {
 
 } // namespace
 
-toml::value parse(fs::path const& path) {
-    // Read in full first, and only from a regular file: toml11 sizes its
-    // buffer from seek positions, which a pipe in the file's place does not
-    // have, and opening a pipe would wait for a writer.
+namespace {
+
+// Read in full first, and only from a regular file: toml11 sizes its buffer
+// from seek positions, which a pipe in the file's place does not have, and
+// opening a pipe would wait for a writer.
+std::string readSettingsText(fs::path const& path) {
     auto contents = file_detail::readRegular(path, settings_detail::maxSettingsFile);
     if (contents.problem != file_detail::Problem::none)
         throw std::runtime_error(file_detail::cannotRead(utf8(path), contents, settings_detail::maxSettingsFile));
-    return settings_detail::parseText(std::move(contents.bytes), utf8(path));
+    return std::move(contents.bytes);
 }
+
+toml::value parseAsIs(std::string text, std::string const& name) {
+    std::istringstream stream(std::move(text));
+    return toml::parse(stream, name);
+}
+
+} // namespace
+
+toml::value parse(fs::path const& path) { return settings_detail::parseText(readSettingsText(path), utf8(path)); }
 
 namespace settings_detail {
 
 toml::value parseText(std::string text, std::string const& name) {
     requireUtf8(text, name);
     requireShallow(text, name);
-    std::istringstream stream(std::move(text));
-    return toml::parse(stream, name);
+    try {
+        return parseAsIs(text, name);
+    } catch (toml::syntax_error const&) {
+        // Valid TOML that toml11 refuses only for the order of its tables is
+        // the player's file all the same, not a corrupt one to set aside.
+        auto reordered = parentTablesFirst(text);
+        if (!reordered) throw;
+        try {
+            return parseAsIs(std::move(*reordered), name);
+        } catch (toml::syntax_error const&) {}
+        throw;
+    }
 }
 
 } // namespace settings_detail
@@ -438,25 +420,37 @@ std::string setAsideCorruptSettings(fs::path const& workspace) {
     auto const path = settingsPath(workspace);
     if (!fs::exists(path)) return {};
     std::string reason;
+    auto const text = readSettingsText(path);
     try {
-        (void)parse(path);
+        (void)settings_detail::parseText(text, utf8(path));
         return {};
     } catch (toml::syntax_error const& e) {
         reason = e.what();
     }
+    // A link (settings kept in a synced folder) stays a link: the text it
+    // leads to is what gets set aside, beside it, and the file there is
+    // emptied through the link, so the player's place for the file keeps
+    // receiving their saves.
+    bool const linked = fs::is_symlink(fs::symlink_status(path));
+    auto const where = linked ? fs::canonical(path) : path;
     auto const seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     // A rename would replace a file set aside earlier in the same second, and
     // that one holds the player's settings too: take the next free number.
     auto asideFor = [&](long long number) {
-        auto name = path;
+        auto name = where;
         name += ".corrupt-" + std::to_string(number);
         return name;
     };
     long long number = static_cast<long long>(seconds);
     while (fs::exists(fs::symlink_status(asideFor(number)))) ++number;
     auto const aside = asideFor(number);
-    fs::rename(path, aside);
+    if (linked) {
+        binding_detail::writeText(aside, text);
+        binding_detail::writeText(path, "");
+    } else {
+        fs::rename(path, aside);
+    }
     // The reason is toml11's English; the frame around it says so in the player's language.
     return fillIn(_("settings.toml could not be parsed, so it was moved to %1$s and defaults were loaded."),
                   {utf8(aside.filename())}) +
@@ -468,26 +462,52 @@ void save(fs::path const& workspace, Settings const& s) {
         throw std::invalid_argument(fillIn(_("Cannot save settings: %1$s."), {invalid}));
 
     auto const path = settingsPath(workspace);
-    toml::value document = fs::exists(path) ? parse(path) : toml::value(toml::table{});
+    std::optional<std::string> original;
+    toml::value document(toml::table{});
+    if (fs::exists(path)) {
+        original = readSettingsText(path);
+        document = settings_detail::parseText(*original, utf8(path));
+    }
     settings_detail::assign(document, s);
-    binding_detail::writeText(path, settings_detail::formatDocument(document));
+    binding_detail::writeText(path, settings_detail::documentText(original ? &*original : nullptr, document, s));
 }
 
-Settings merge(Settings const& base, Settings const& mine, Settings const& theirs) {
+namespace {
+
+// A value as the player would recognise it in a notice: floats at their
+// shortest (the post-processing ones as the floats they are), strings bare.
+std::string shown(toml::value const& value, bool single) {
+    if (value.is_string()) return value.as_string().str;
+    if (value.is_boolean()) return value.as_boolean() ? "on" : "off";
+    if (value.is_integer()) return std::to_string(value.as_integer());
+    if (value.is_floating()) {
+        char buffer[64];
+        auto const x = value.as_floating();
+        auto const done = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(x))
+                                 : std::to_chars(buffer, buffer + sizeof buffer, x);
+        return std::string(buffer, done.ptr);
+    }
+    return toml::format(value);
+}
+
+} // namespace
+
+Settings merge(Settings const& base, Settings const& mine, Settings const& theirs, Conflicts* conflicts) {
     // Compared key by key as the file holds them, so that a value is one key
     // of the file: the wide ratio and the 4:3 switch merge apart, as an
     // editor may change either.
-    toml::value baseKeys(toml::table{}), mineKeys(toml::table{}), theirKeys(toml::table{});
-    settings_detail::assign(baseKeys, base);
-    settings_detail::assign(mineKeys, mine);
-    settings_detail::assign(theirKeys, theirs);
+    auto const baseKeys = settings_detail::ownedValues(base);
+    auto const mineKeys = settings_detail::ownedValues(mine);
+    auto const theirKeys = settings_detail::ownedValues(theirs);
     toml::value merged(toml::table{});
-    for (auto const& [name, table] : mineKeys.as_table()) {
-        auto& out = merged[name];
-        out = toml::table{};
-        for (auto const& [key, value] : table.as_table()) {
-            bool const changedHere = !(value == baseKeys.at(name).at(key));
-            out[key] = changedHere ? value : theirKeys.at(name).at(key);
+    for (std::size_t i = 0; i < mineKeys.size(); ++i) {
+        auto const& owned = mineKeys[i];
+        bool const changedHere = !(owned.value == baseKeys[i].value);
+        bool const changedThere = !(theirKeys[i].value == baseKeys[i].value);
+        merged[owned.table][owned.key] = changedHere ? owned.value : theirKeys[i].value;
+        if (conflicts != nullptr && changedHere && changedThere && !(owned.value == theirKeys[i].value)) {
+            bool const single = std::string_view(owned.table) == "post_processing" && owned.value.is_floating();
+            conflicts->push_back({owned.label, shown(owned.value, single), shown(theirKeys[i].value, single)});
         }
     }
     Settings result = mine;
@@ -495,62 +515,150 @@ Settings merge(Settings const& base, Settings const& mine, Settings const& their
     return result;
 }
 
-Settings saveMerged(fs::path const& workspace, Settings const& base, Settings const& mine) {
+Settings saveMerged(fs::path const& workspace, Settings const& base, Settings const& mine, Conflicts* conflicts) {
     if (auto const invalid = invalidSetting(mine); !invalid.empty())
         throw std::invalid_argument(fillIn(_("Cannot save settings: %1$s."), {invalid}));
-    // What the file says, over the base: a key the file lacks was changed by
-    // no one, and game.toml is the workspace's, not another writer's.
-    Settings theirs = base;
     auto const path = settingsPath(workspace);
-    if (fs::exists(path)) overlay(theirs, parse(path));
-    Settings const merged = merge(base, mine, theirs);
-    save(workspace, merged);
+    Settings merged;
+    Conflicts found;
+    // One read per try: the merge, the edit and the check before the rename
+    // all work on the same text, so a write landing after it is seen.
+    (void)binding_detail::replaceUnchanged(path, [&](file_detail::Contents const& contents) {
+        if (contents.problem != file_detail::Problem::none && contents.problem != file_detail::Problem::missing)
+            throw std::runtime_error(file_detail::cannotRead(utf8(path), contents, settings_detail::maxSettingsFile));
+        bool const exists = contents.problem == file_detail::Problem::none;
+        toml::value document = exists ? settings_detail::parseText(contents.bytes, utf8(path)) : toml::table{};
+        // What the file says, over the base: a key the file lacks was changed
+        // by no one, and game.toml is the workspace's, not another writer's.
+        Settings theirs = base;
+        overlay(theirs, document);
+        found.clear();
+        merged = merge(base, mine, theirs, &found);
+        settings_detail::assign(document, merged);
+        return settings_detail::documentText(exists ? &contents.bytes : nullptr, document, merged);
+    });
+    if (conflicts != nullptr) conflicts->insert(conflicts->end(), found.begin(), found.end());
     return merged;
 }
 
+std::vector<settings_detail::Owned> settings_detail::ownedValues(Settings const& s) {
+    char const* const wideRatio = s.aspectRatio == 1 ? "21:9" : "16:9";
+    // The renderer is fixed, so it never differs from a base and needs no label.
+    std::vector<Owned> owned{
+        {"video", "renderer", "renderer", "opengl"},
+        {"video", "aspect_ratio", N_("Aspect ratio"), s.widescreen ? wideRatio : "4:3"},
+        {"video", "supersampling", N_("Resolution scale"), toml::integer{s.supersampling}},
+        {"video", "fullscreen", N_("Display mode"), s.fullscreen},
+        {"video", "antialiasing", N_("Output filtering"), s.antialiasing},
+        {"video", "fmv_filter", N_("FMV filtering"), fmvFilters[static_cast<std::size_t>(s.fmvFilter)]},
+        {"video", "texture_filtering", N_("World texture filtering"), s.textureFiltering ? "bilinear" : "nearest"},
+        {"video", "geometry_correction", N_("Geometry correction"), s.geometryCorrection},
+        {"video", "perspective_texturing", N_("Perspective-correct textures"), s.perspectiveTexturing},
+        {"audio", "volume", N_("Volume"), toml::integer{s.volume}},
+        {"launcher", "widescreen_ratio", N_("Aspect ratio"), wideRatio},
+        {"launcher", "vsync", N_("VSync"), s.vsync},
+        {"launcher", "low_latency", N_("Low-latency input"), s.lowLatency},
+        {"launcher", "depth_buffer", N_("Depth buffer"), s.depthBuffer},
+        {"launcher", "ambient_occlusion", N_("Ambient occlusion"), s.ambientOcclusion},
+        {"launcher", "per_pixel_lighting", N_("Per-pixel lighting"), s.perPixelLighting},
+        {"launcher", "smooth_fog", N_("Smooth fog"), s.smoothFog},
+        {"launcher", "frame_unlock", N_("Unlock frame rate"), s.frameUnlock},
+        {"launcher", "smooth_camera", N_("Smooth camera"), s.smoothCamera},
+        {"launcher", "smooth_objects", N_("Smooth objects"), s.smoothObjects},
+        {"launcher", "target_fps", N_("Target frame rate"), toml::integer{s.targetFps}},
+        {"launcher", "field_of_view", N_("Field of view"), toml::integer{s.fieldOfView}},
+        {"launcher", "draw_distance", N_("Draw distance"), toml::integer{s.drawDistance}},
+        {"launcher", "mouse_sensitivity", N_("Mouse sensitivity"), s.mouseSensitivity},
+        {"launcher", "stick_sensitivity", N_("Stick sensitivity"), s.stickSensitivity},
+        {"launcher", "stick_deadzone", N_("Stick deadzone"), s.stickDeadzone},
+        {"post_processing", "enabled", N_("Enable post-processing"), s.postFx.enabled},
+        {"post_processing", "fxaa", N_("FXAA"), s.postFx.fxaa},
+    };
+    for (auto const& field : postFxFields)
+        owned.push_back({"post_processing", field.name, field.label, static_cast<double>(s.postFx.*field.member)});
+    return owned;
+}
+
 void settings_detail::assign(toml::value& document, Settings const& s) {
-    for (char const* name : {"video", "audio", "launcher", "post_processing"}) {
+    for (char const* name : ownedTables) {
         if (!document.contains(name)) document[name] = toml::table{};
     }
-
     // Assigning through a top-level entry that is not a table throws
     // toml::type_error here, before anything is written.
-    auto& video = document["video"];
-    char const* const wideRatio = s.aspectRatio == 1 ? "21:9" : "16:9";
-    video["renderer"] = "opengl";
-    video["aspect_ratio"] = s.widescreen ? wideRatio : "4:3";
-    video["supersampling"] = toml::integer{s.supersampling};
-    video["fullscreen"] = s.fullscreen;
-    video["antialiasing"] = s.antialiasing;
-    video["fmv_filter"] = fmvFilters[static_cast<std::size_t>(s.fmvFilter)];
-    video["texture_filtering"] = s.textureFiltering ? "bilinear" : "nearest";
-    video["geometry_correction"] = s.geometryCorrection;
-    video["perspective_texturing"] = s.perspectiveTexturing;
+    for (auto const& owned : ownedValues(s)) document[owned.table][owned.key] = owned.value;
+}
 
-    document["audio"]["volume"] = toml::integer{s.volume};
+namespace {
 
-    auto& launcherTable = document["launcher"];
-    launcherTable["widescreen_ratio"] = wideRatio;
-    launcherTable["vsync"] = s.vsync;
-    launcherTable["low_latency"] = s.lowLatency;
-    launcherTable["depth_buffer"] = s.depthBuffer;
-    launcherTable["ambient_occlusion"] = s.ambientOcclusion;
-    launcherTable["per_pixel_lighting"] = s.perPixelLighting;
-    launcherTable["smooth_fog"] = s.smoothFog;
-    launcherTable["frame_unlock"] = s.frameUnlock;
-    launcherTable["smooth_camera"] = s.smoothCamera;
-    launcherTable["smooth_objects"] = s.smoothObjects;
-    launcherTable["target_fps"] = toml::integer{s.targetFps};
-    launcherTable["field_of_view"] = toml::integer{s.fieldOfView};
-    launcherTable["draw_distance"] = toml::integer{s.drawDistance};
-    launcherTable["mouse_sensitivity"] = s.mouseSensitivity;
-    launcherTable["stick_sensitivity"] = s.stickSensitivity;
-    launcherTable["stick_deadzone"] = s.stickDeadzone;
+// Equal as the game would read them: toml11's own comparison holds NaN unequal
+// to itself, and a player's own "x = nan" must not count as a change.
+bool sameValue(toml::value const& a, toml::value const& b) {
+    if (a.type() != b.type()) return false;
+    // '16:9' and "16:9" are one string; toml11 would tell them apart.
+    if (a.is_string()) return a.as_string().str == b.as_string().str;
+    if (a.is_floating()) {
+        auto const x = a.as_floating(), y = b.as_floating();
+        return x == y || (std::isnan(x) && std::isnan(y) && std::signbit(x) == std::signbit(y));
+    }
+    if (a.is_array()) {
+        auto const& x = a.as_array();
+        auto const& y = b.as_array();
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!sameValue(x[i], y[i])) return false;
+        return true;
+    }
+    if (a.is_table()) {
+        auto const& x = a.as_table();
+        auto const& y = b.as_table();
+        if (x.size() != y.size()) return false;
+        for (auto const& [key, value] : x) {
+            auto const other = y.find(key);
+            if (other == y.end() || !sameValue(value, other->second)) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
 
-    auto& post = document["post_processing"];
-    post["enabled"] = s.postFx.enabled;
-    post["fxaa"] = s.postFx.fxaa;
-    for (auto const& field : postFxFields) post[field.name] = static_cast<double>(s.postFx.*field.member);
+} // namespace
+
+std::string settings_detail::documentText(std::string const* original, toml::value const& document, Settings const& s) {
+    if (original == nullptr) return formatDocument(document);
+    std::vector<OwnedValue> values;
+    std::vector<toml::value> expected;
+    {
+        ClassicNumbers const classic;
+        constexpr auto digits = std::numeric_limits<toml::floating>::max_digits10;
+        for (auto const& owned : ownedValues(s)) {
+            values.push_back({owned.table, owned.key, toml::format(owned.value, 0, digits)});
+            expected.push_back(owned.value);
+        }
+    }
+    auto unchanged = [&](std::string_view written, OwnedValue const& owned) {
+        try {
+            auto const line = parseAsIs("v = " + std::string(written), "value");
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (values[i].table == owned.table && values[i].key == owned.key)
+                    return sameValue(line.at("v"), expected[i]);
+            }
+            return false;
+        } catch (toml::exception const&) {
+            return false;
+        } catch (std::out_of_range const&) {
+            return false;
+        }
+    };
+    // The edit is trusted only when the text it made reads back as exactly
+    // the document a full rewrite would hold; anything it could not follow is
+    // written whole, as before, rather than risk a value the game reads
+    // differently.
+    if (auto edited = editInPlace(*original, values, unchanged)) {
+        try {
+            if (sameValue(parseText(*edited, "settings.toml"), document)) return std::move(*edited);
+        } catch (toml::exception const&) {}
+    }
+    return formatDocument(document);
 }
 
 } // namespace launcher

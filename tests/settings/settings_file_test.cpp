@@ -332,6 +332,65 @@ TEST(SettingsSave, KeepsUnknownKeysAndTables) {
     EXPECT_EQ(slurp(w.settingsFile()), slurp(fixtures / "with_unknown_saved.toml"));
 }
 
+// A save rewrites the values it owns and nothing else: the player's notes,
+// blank lines, key order, spelling and the tables of mods stay as they were.
+// Where a table is written in a form the launcher cannot add a key to, the
+// whole document is written instead, and still reads back the same.
+TEST(SettingsSave, ChangesOnlyTheLinesOfItsValues) {
+    struct Case {
+        char const* name;
+        std::string original;
+        std::string expectedStart; // the saved file begins with exactly these bytes
+    };
+    std::vector<Case> const cases{
+        {"comments, order, spacing, quoted keys, a list in an owned key", slurp(fixtures / "commented.toml"),
+         slurp(fixtures / "commented_saved.toml")},
+        {"array of tables before its parent's header", slurp(fixtures / "array_of_tables_first.toml"),
+         slurp(fixtures / "array_of_tables_first.toml")
+                 .replace(slurp(fixtures / "array_of_tables_first.toml").find("volume = 40"), 11, "volume = 55") +
+             "\n[video]\n"},
+        {"no line feed at the end", "title = 1\n[audio]\nvolume = 30", "title = 1\n[audio]\nvolume = 55\n\n[video]\n"},
+        {"Windows line ends", "# note\r\n[audio]\r\nvolume = 30\r\n",
+         "# note\r\n[audio]\r\nvolume = 55\r\n\r\n[video]\r\nrenderer = \"opengl\"\r\n"},
+        {"dotted key at the top", "audio.volume = 30 # dotted\n[video]\nsupersampling = 2\n",
+         "audio.volume = 55 # dotted\n[video]\nsupersampling = 2\nrenderer = \"opengl\"\n"},
+        {"an owned value of the wrong type", "[audio]\nvolume = \"loud\" # typo\n", "[audio]\nvolume = 55 # typo\n"},
+        {"only a table inside an owned one", "[video.extra]\nx = 1\n", "[video.extra]\nx = 1\n\n[video]\nrenderer"},
+        {"an owned table written inline", "video = { supersampling = 2 } # inline\n[audio]\nvolume = 30\n", ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        put(w.path / "game.toml", "");
+        put(w.settingsFile(), c.original);
+        EXPECT_EQ(launcher::setAsideCorruptSettings(w.path), "");
+        auto s = launcher::load(w.path);
+        s.volume = 55;
+        launcher::save(w.path, s);
+        auto const saved = slurp(w.settingsFile());
+        EXPECT_EQ(saved.substr(0, c.expectedStart.size()), c.expectedStart);
+        EXPECT_EQ(describe(launcher::load(w.path)), describe(s));
+        // Nothing the launcher owns changed, so a second save leaves every byte.
+        launcher::save(w.path, s);
+        EXPECT_EQ(slurp(w.settingsFile()), saved);
+    }
+}
+
+TEST(SettingsLoad, ArrayOfTablesBeforeItsParentIsReadNotSetAside) {
+    Workspace w;
+    put(w.path / "game.toml", gameToml);
+    fs::create_directories(w.settingsFile().parent_path());
+    fs::copy_file(fixtures / "array_of_tables_first.toml", w.settingsFile());
+    EXPECT_EQ(launcher::setAsideCorruptSettings(w.path), "");
+    EXPECT_EQ(launcher::load(w.path).volume, 40);
+    auto const document = launcher::parse(w.settingsFile());
+    EXPECT_EQ(document.at("mods").at("folder").as_string(), "mods");
+    EXPECT_EQ(document.at("mods").at("enabled").as_array().size(), 2u);
+    // What toml11 refuses for a real fault stays refused.
+    put(w.settingsFile(), "[mods]\nx = 1\n[[mods.enabled]]\nname = 'a'\n[mods]\ny = 2\n");
+    EXPECT_THROW(launcher::parse(w.settingsFile()), toml::syntax_error);
+}
+
 TEST(SettingsSave, RefusesBeforeTouchingTheFile) {
     struct Case {
         char const* name;

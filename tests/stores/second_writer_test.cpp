@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -220,6 +222,62 @@ TEST(SecondWriter, ALinkedStoreIsWrittenThroughToItsTarget) {
     EXPECT_FALSE(fs::exists(w.file("input.ini.tmp")));
 }
 
+// A corrupt settings file behind a link: the text it leads to is kept beside
+// it, the file there is emptied, and the link keeps leading there, so the
+// next save reaches the synced copy.
+TEST(SecondWriter, ACorruptLinkedSettingsFileIsSetAsideBesideItsTarget) {
+    Workspace w;
+    fs::create_directories(w.path / "synced");
+    fs::create_directories(w.path / "build-release");
+    put(w.path / "synced" / "settings.toml", "[audio\nvolume = 30\n");
+    fs::create_symlink("../synced/settings.toml", w.file("settings.toml"));
+
+    auto const notice = launcher::setAsideCorruptSettings(w.path);
+
+    ASSERT_EQ(notice.rfind("settings.toml could not be parsed, so it was moved to settings.toml.corrupt-", 0), 0u)
+        << notice;
+    auto const asideName = notice.substr(notice.find("settings.toml.corrupt-"));
+    auto const aside = w.path / "synced" / asideName.substr(0, asideName.find(' '));
+    EXPECT_EQ(slurp(aside), "[audio\nvolume = 30\n");
+    EXPECT_TRUE(fs::is_symlink(w.file("settings.toml")));
+    EXPECT_EQ(slurp(w.path / "synced" / "settings.toml"), "");
+    EXPECT_EQ(launcher::load(w.path), launcher::Settings{});
+
+    launcher::Settings mine;
+    mine.volume = 45;
+    launcher::save(w.path, mine);
+    EXPECT_TRUE(fs::is_symlink(w.file("settings.toml")));
+    EXPECT_EQ(launcher::load(w.path).volume, 45);
+    EXPECT_EQ(launcher::parse(w.path / "synced" / "settings.toml").at("audio").at("volume").as_integer(), 45);
+}
+
+// Each cheat file a save would remove, kept through a link: the link stays
+// and the file it leads to is emptied, which reads as no file.
+TEST(SecondWriter, ACheatFileASaveWouldRemoveIsEmptiedThroughItsLink) {
+    for (char const* name : {"cheats.cht", "cheats_enabled.txt", "cheats_active.cht"}) {
+        SCOPED_TRACE(name);
+        CheatWorkspace w;
+        launcher::Cheats imported = launcher::importCheats(fs::path(DUSKMERE_STORE_FIXTURES) / "imported.cht");
+        CheatWorkspace::tick(imported, "Gold");
+        launcher::saveCheats(w.path, imported);
+        // The file moves to the synced folder and a link takes its place.
+        fs::create_directories(w.path / "synced");
+        fs::rename(w.file(name), w.path / "synced" / name);
+        fs::create_symlink(w.path / "synced" / name, w.file(name));
+
+        // Back to the built-in cheats with nothing ticked: all three go.
+        launcher::Cheats const builtIn = launcher::bundledCheats(w.path);
+        launcher::saveMerged(w.path, imported, builtIn);
+
+        EXPECT_TRUE(fs::is_symlink(w.file(name)));
+        EXPECT_EQ(slurp(w.path / "synced" / name), "");
+        auto const loaded = launcher::loadCheats(w.path);
+        EXPECT_FALSE(loaded.imported);
+        EXPECT_TRUE(CheatWorkspace::ticked(loaded).empty());
+        EXPECT_FALSE(fs::exists(w.path / "synced" / (std::string(name) + ".tmp")));
+    }
+}
+
 TEST(SecondWriter, ALinkThatLeadsNowhereFailsAndChangesNothing) {
     struct Case {
         char const* name;
@@ -247,3 +305,187 @@ TEST(SecondWriter, ALinkThatLeadsNowhereFailsAndChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Another program's write landing between a save's read and its rename, put
+// there through the atomic write's seam. `times` writes, one per try.
+class WriterBetween {
+public:
+    WriterBetween(fs::path file, std::function<void(int)> write, int times) {
+        launcher::binding_detail::setBeforeReplaceHook([=, this](fs::path const& target) {
+            if (fs::weakly_canonical(target) != fs::weakly_canonical(file) || writes_ >= times) return;
+            write(writes_++);
+        });
+    }
+    ~WriterBetween() { launcher::binding_detail::setBeforeReplaceHook(nullptr); }
+    WriterBetween(WriterBetween const&) = delete;
+    WriterBetween& operator=(WriterBetween const&) = delete;
+    int writes() const { return writes_; }
+
+private:
+    int writes_ = 0;
+};
+
+// Rewrites a file with another program's text, as an editor saving it would
+// (a new file renamed over the old), so that it is a different file.
+void replaceAsEditor(fs::path const& file, std::string const& text) {
+    put(fs::path(file.string() + ".editor"), text);
+    fs::rename(fs::path(file.string() + ".editor"), file);
+}
+
+void saveAll(fs::path const& workspace, launcher::Stores const& stores) {
+    launcher::save(workspace, stores.settings);
+    launcher::saveBindings(workspace, stores.bindings);
+    launcher::saveKeyboard(workspace, stores.keyboard);
+    launcher::saveCheats(workspace, stores.cheats);
+}
+
+// Appends in place, as the game's own menu may: same file, new size.
+void appendInPlace(fs::path const& file, std::string const& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << text;
+}
+
+} // namespace
+
+// Each store, with another writer's change landing after the read the merge
+// used: the save notices, merges again, and both changes reach the file.
+TEST(SecondWriter, AWriteBetweenTheReadAndTheRenameIsKept) {
+    struct Case {
+        char const* name;
+        char const* file;
+        std::function<void(launcher::Stores&)> playerChange;
+        std::function<void(fs::path const&)> otherWrite;
+        std::function<void(launcher::Stores const&, std::string const&)> check;
+    };
+    std::vector<Case> const cases{
+        {"settings, replaced by an editor", "settings.toml", [](auto& s) { s.settings.volume = 55; },
+         [](fs::path const& file) {
+             replaceAsEditor(file, slurp(file) + "\n# the editor's note\n[mods]\nfolder = \"mods\"\n");
+         },
+         [](launcher::Stores const& files, std::string const& text) {
+             EXPECT_EQ(files.settings.volume, 55);
+             EXPECT_NE(text.find("# the editor's note\n[mods]\nfolder = \"mods\"\n"), std::string::npos) << text;
+         }},
+        {"controller bindings, appended to in place", "input.ini", [](auto& s) { s.bindings.buttons[0] = "lefty-"; },
+         [](fs::path const& file) { appendInPlace(file, "[device:0x045e]\ncross = x\n"); },
+         [](launcher::Stores const& files, std::string const& text) {
+             EXPECT_EQ(files.bindings.buttons[0], "lefty-");
+             EXPECT_NE(text.find("up = lefty-"), std::string::npos) << text;
+             EXPECT_NE(text.find("[device:0x045e]\ncross = x\n"), std::string::npos) << text;
+         }},
+        {"keyboard, the game changes a key", "keybinds.ini",
+         [](auto& s) {
+             s.keyboard.keys[17] = {"L", ""};
+         },
+         [](fs::path const& file) { appendInPlace(file, "[game]\nfov_key = F1\n"); },
+         [](launcher::Stores const& files, std::string const& text) {
+             EXPECT_EQ(files.keyboard.keys[17], (launcher::KeyPair{"L", ""}));
+             EXPECT_NE(text.find("fov_key = F1\n"), std::string::npos) << text;
+         }},
+        {"cheat choices, another launcher ticks one", "cheats_enabled.txt",
+         [](auto& s) { CheatWorkspace::tick(s.cheats, "Gold"); },
+         [](fs::path const& file) { replaceAsEditor(file, slurp(file) + "Speed\n"); },
+         [](launcher::Stores const& files, std::string const& text) {
+             EXPECT_EQ(CheatWorkspace::ticked(files.cheats), (std::vector<std::string>{"Gold", "Speed", "Armour"}));
+             EXPECT_EQ(text, "Gold\nSpeed\nArmour\n");
+         }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheatWorkspace w;
+        launcher::Stores base = launcher::loadStores(w.path);
+        CheatWorkspace::tick(base.cheats, "Armour");
+        saveAll(w.path, base); // every file exists, as the launcher last saved it
+        launcher::Stores mine = base;
+        c.playerChange(mine);
+
+        WriterBetween const other(
+            w.file(c.file), [&](int) { c.otherWrite(w.file(c.file)); }, 1);
+        launcher::Stores const files = launcher::saveMerged(w.path, base, mine);
+
+        EXPECT_EQ(other.writes(), 1);
+        c.check(files, slurp(w.file(c.file)));
+        EXPECT_FALSE(fs::exists(w.file(std::string(c.file) + ".tmp")));
+    }
+}
+
+// A writer that changes the file before every rename: the save gives up with
+// a message, and the file holds the other program's last write.
+TEST(SecondWriter, AFileThatKeepsChangingFailsTheSaveAndKeepsTheOthersWrite) {
+    Workspace w;
+    launcher::Settings const base = launcher::load(w.path);
+    launcher::Settings mine = base;
+    mine.volume = 55;
+    put(w.file("settings.toml"), "[audio]\nvolume = 30\n");
+    WriterBetween const other(
+        w.file("settings.toml"),
+        [&](int n) { replaceAsEditor(w.file("settings.toml"), "[audio]\nvolume = " + std::to_string(n) + "\n"); },
+        1000);
+    try {
+        (void)launcher::saveMerged(w.path, base, mine);
+        ADD_FAILURE() << "no error";
+    } catch (std::runtime_error const& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot save settings.toml: another program kept changing it", 0), 0u)
+            << e.what();
+    }
+    EXPECT_EQ(other.writes(), launcher::binding_detail::saveTries);
+    EXPECT_EQ(slurp(w.file("settings.toml")),
+              "[audio]\nvolume = " + std::to_string(launcher::binding_detail::saveTries - 1) + "\n");
+    EXPECT_FALSE(fs::exists(w.file("settings.toml.tmp")));
+}
+
+// The player and another program changed the same value to different
+// things: the player's is kept, and the notice names the other's.
+TEST(SecondWriter, AValueBothChangedKeepsThePlayersAndTheNoticeNamesTheOthers) {
+    struct Case {
+        char const* name;
+        std::function<void(launcher::Stores&)> player;
+        std::function<void(launcher::Stores&)> other;
+        char const* notice;
+    };
+    std::vector<Case> const cases{
+        {"a setting", [](auto& s) { s.settings.volume = 55; }, [](auto& s) { s.settings.volume = 37; },
+         "Volume: kept 55; another program had set 37"},
+        {"a float setting", [](auto& s) { s.settings.postFx.contrast = 1.25f; },
+         [](auto& s) { s.settings.postFx.contrast = 0.75f; }, "Contrast: kept 1.25; another program had set 0.75"},
+        {"a controller binding", [](auto& s) { s.bindings.buttons[4] = "y"; },
+         [](auto& s) { s.bindings.buttons[4].clear(); }, "Cross: kept y; another program had set none"},
+        {"a key",
+         [](auto& s) {
+             s.keyboard.keys[16] = {"J", ""};
+         },
+         [](auto& s) {
+             s.keyboard.keys[16] = {"K", "M"};
+         },
+         "Strafe left: kept J; another program had set K, M"},
+        {"a cheat", [](auto& s) { CheatWorkspace::tick(s.cheats, "Gold"); },
+         [](auto& s) { CheatWorkspace::tick(s.cheats, "Armour", false); }, nullptr},
+        {"both the same", [](auto& s) { s.settings.volume = 20; }, [](auto& s) { s.settings.volume = 20; }, nullptr},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheatWorkspace w;
+        launcher::Stores base = launcher::loadStores(w.path);
+        CheatWorkspace::tick(base.cheats, "Armour");
+        saveAll(w.path, base);
+        launcher::Stores theirs = base;
+        c.other(theirs);
+        saveAll(w.path, theirs);
+        launcher::Stores mine = base;
+        c.player(mine);
+
+        launcher::Conflicts conflicts;
+        launcher::Stores const files = launcher::saveMerged(w.path, base, mine, &conflicts);
+
+        EXPECT_EQ(launcher::conflictNotice(conflicts), c.notice ? c.notice : "");
+        EXPECT_EQ(files.settings, mine.settings.volume != base.settings.volume ||
+                                          mine.settings.postFx.contrast != base.settings.postFx.contrast
+                                      ? mine.settings
+                                      : theirs.settings);
+        EXPECT_EQ(files.bindings.buttons[4], mine.bindings.buttons[4] != base.bindings.buttons[4]
+                                                 ? mine.bindings.buttons[4]
+                                                 : theirs.bindings.buttons[4]);
+    }
+}
