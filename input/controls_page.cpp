@@ -6,6 +6,7 @@
 #include "settings/settings.hpp"
 #include "ui/combo_width.hpp"
 #include "ui/explanatory_text.hpp"
+#include "ui/focus_watch.hpp"
 #include "ui/gamepad.hpp"
 #include "ui/slider.hpp"
 
@@ -98,6 +99,7 @@ void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
         }
         ImGui::EndCombo();
     }
+    describeLastItem(WidgetKind::list, preview, label.c_str());
     ImGui::PopID();
 }
 
@@ -151,6 +153,7 @@ void drawBindingTable(Bindings& bindings, PadLayout const& pad, bool& dirty) {
             }
             ImGui::EndCombo();
         }
+        describeLastItem(WidgetKind::list, face, _(bindingLabels[slot]));
         ImGui::PopID();
         // A table lines up the first line of every cell in a row with the
         // lowest text baseline of the cells before it; the combo's would push

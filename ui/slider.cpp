@@ -1,14 +1,22 @@
 #include "slider.hpp"
 
+#include "focus_watch.hpp"
 #include "gamepad.hpp"
 
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <string>
 
 namespace launcher {
 
 namespace {
+
+std::string valueText(ImGuiDataType type, void const* value, char const* format) {
+    char text[64];
+    ImGui::DataTypeFormatString(text, IM_ARRAYSIZE(text), type, value, format);
+    return text;
+}
 
 void rimValue(ImRect const& frame, ImGuiDataType type, void const* value, char const* format) {
     char text[64];
@@ -38,6 +46,7 @@ bool slider(char const* label, ImGuiDataType type, void* value, void const* min,
     ImGuiID const id = ImGui::GetID(label);
     bool const changed = ImGui::SliderScalar(label, type, value, min, max, format, flags);
     padMarkAdjustable();
+    if (ImGui::GetItemID() == GImGui->NavId) describeLastItem(WidgetKind::slider, valueText(type, value, format));
     // While the value is typed in, the slider is a text field with nothing to rim.
     if (ImGui::TempInputIsActive(id) || !ImGui::IsItemVisible()) return changed;
     ImVec2 const origin = ImGui::GetItemRectMin();
