@@ -73,6 +73,7 @@ wait_said 'saved' 30
 stop
 
 # Started again, the launcher speaks at once.
+cp "$spoken" "$art/spoken-first-run.txt"
 : > "$spoken"
 start
 wait_said '^Disc setup page' 30
