@@ -68,6 +68,10 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty
             std::string const identity = std::string("##") + actionKey(action) + "." + std::to_string(column);
             ImGui::PushID(static_cast<int>(action) * 2 + column);
             if (keyButton(identity.c_str(), caption)) capture.click(action, column);
+            describeLastItem(WidgetKind::button, {},
+                             fillIn(column == 0 ? _("%1$s, key %2$s") : _("%1$s, second key %2$s"),
+                                    {_(actionLabel(action)), key.empty() ? _("None") : caption})
+                                 .c_str());
             if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) capture.rightClick(keyboard, action, column, dirty);
             ImGui::PopID();
         }

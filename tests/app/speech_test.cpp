@@ -222,3 +222,33 @@ TEST(LauncherSpeech, SilentWithoutAVoiceAndStillWorks) {
     EXPECT_EQ(opened, 1) << "tried once, and said once in the log";
     EXPECT_TRUE(f.app.speaking());
 }
+
+// A walk through every page by pad, as a player who cannot see does it: each
+// page is named as it opens, and every control the d-pad reaches is said with
+// a label, never as a bare kind. The transcript is printed for reading.
+TEST(LauncherSpeech, EveryPageAndControlIsNamedOnAWalkByPad) {
+    launcher_fixture::LauncherFixture f({1280, 800}, false);
+    std::vector<Said> said;
+    f.app.openVoice = [&said](std::string&) { return std::make_unique<RecordingVoice>(said); };
+    f.app.state.page = 0;
+    f.ui.frame(2);
+    f.app.setSpeech(true, false);
+    f.ui.frame(2);
+    for (std::size_t page = 0; page < launcher::pageLabels.size(); ++page) {
+        if (page > 0) f.ui.pad(ImGuiKey_GamepadR1);
+        f.ui.frame(2);
+        for (int step = 0; step < 14; ++step) {
+            f.ui.pad(ImGuiKey_GamepadDpadDown);
+            f.ui.frame(2);
+        }
+        std::string const name = std::string(launcher::pageLabels[page]) + " page";
+        bool named = false;
+        for (Said const& s : said) named = named || s.text.starts_with(name);
+        EXPECT_TRUE(named) << name << " was not said";
+    }
+    for (Said const& s : said) {
+        std::printf("%s\n", ::testing::PrintToString(s).c_str());
+        for (char const* bare : {"button", "checkbox", "slider", "list", "section"})
+            EXPECT_FALSE(s.text == bare || s.text.ends_with(std::string(". ") + bare)) << "no label in: " << s.text;
+    }
+}
