@@ -118,6 +118,9 @@ void FocusWatch::describeLast(WidgetKind kind, std::string const& value, char co
     ImGuiContext const& g = *GImGui;
     if (g.LastItemData.ID == 0 || g.LastItemData.ID != g.NavId) return;
     if (described.id != g.LastItemData.ID) {
+        // The focus came to it while it was drawn (a click): its hooks had
+        // passed, and without a label there is nothing worth saying.
+        if (label == nullptr) return;
         // Drawn without a hook of its own (a drop-down list).
         described = {};
         described.id = g.LastItemData.ID;
