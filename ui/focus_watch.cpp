@@ -19,7 +19,16 @@ std::string oneLine(char const* text) {
             line += *c;
         }
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    // The log marks buttons "[ Save ]" and fields "{text}"; a voice would read the marks.
+    auto const replaceAll = [&line](std::string const& from, std::string const& to) {
+        for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+            line.replace(at, from.size(), to);
+    };
+    replaceAll("[ ", "");
+    replaceAll(" ]", ",");
+    replaceAll("{", "");
+    replaceAll("}", "");
+    while (!line.empty() && (line.back() == ' ' || line.back() == ',')) line.pop_back();
     return line;
 }
 } // namespace

@@ -252,3 +252,27 @@ TEST(LauncherSpeech, EveryPageAndControlIsNamedOnAWalkByPad) {
             EXPECT_FALSE(s.text == bare || s.text.ends_with(std::string(". ") + bare)) << "no label in: " << s.text;
     }
 }
+
+TEST(LauncherSpeech, ADialogIsReadOnceWhenItOpens) {
+    launcher_fixture::LauncherFixture f({1280, 800}, false);
+    std::vector<Said> said;
+    f.app.openVoice = [&said](std::string&) { return std::make_unique<RecordingVoice>(said); };
+    f.app.state.page = 2;
+    f.app.setSpeech(true, false);
+    f.ui.frame(3);
+    said.clear();
+    f.app.state.dirty = true;
+    SDL_Event close{};
+    close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+    f.ui.before = [&] {
+        f.app.beginFrame();
+        if (close.type != 0) f.app.handleEvent(std::exchange(close, SDL_Event{}));
+        f.app.beforeFrame();
+    };
+    f.ui.frame(4);
+    std::vector<Said> dialogs;
+    for (Said const& s : said)
+        if (s.urgency == Urgency::queue) dialogs.push_back(s);
+    ASSERT_EQ(dialogs.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_EQ(dialogs[0].text, "Unsaved changes Save your settings before closing? Save and close, Discard, Cancel");
+}
