@@ -132,6 +132,7 @@ void Launcher::narrate() {
     if (!snapshotBusy) scene.notice = _(state.notice.c_str());
     if (snapshotBusy) scene.busy = _(busyLabel().c_str());
     scene.dialog = watch.dialogOpened();
+    scene.place = watch.place();
     narrator.frame(scene, *voice);
 }
 

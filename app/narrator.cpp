@@ -12,6 +12,7 @@ void Narrator::frame(SpokenScene const& scene, Voice& voice) {
     if (!scene.dialog.empty()) voice.say(scene.dialog, Urgency::queue);
     if (!scene.notice.empty() && (fresh || scene.notice != last.notice)) voice.say(scene.notice, Urgency::queue);
     if (!scene.busy.empty() && scene.busy != last.busy) voice.say(scene.busy, Urgency::queue);
+    if (!scene.place.empty() && scene.place != last.place) voice.say(scene.place, Urgency::queue);
 
     bool const pageChanged = fresh || scene.page != last.page;
     std::string const phrase = spokenPhrase(scene.focus);

@@ -16,6 +16,7 @@ struct SpokenScene {
     std::string notice;      // the footer's notice, empty when none
     std::string busy;        // the running action's label or setup stage, empty when nothing runs
     std::string dialog;      // title and words of a dialog that opened in this frame
+    std::string place;       // the folder a browser shows, with its count
 };
 
 class Narrator {

@@ -1,6 +1,10 @@
 #include "focus_watch.hpp"
 
+#include "translate.hpp"
+
 #include <imgui_internal.h>
+
+#include <string>
 
 namespace launcher {
 
@@ -58,6 +62,7 @@ void FocusWatch::beginFrame() {
     g.TestEngineHookItems = true;
     described = {};
     dialogWords.clear();
+    placeWords.clear();
     dialogStart = -1;
     dialogName.clear();
     // ImGui's log collects the text the frame draws; a dialog's words are
@@ -143,6 +148,12 @@ void FocusWatch::describeLast(WidgetKind kind, std::string const& value, char co
 
 void describeLastItem(WidgetKind kind, std::string const& value, char const* label, bool checked) {
     if (watching != nullptr) watching->describeLast(kind, value, label, checked);
+}
+
+void describePlace(std::string const& folder, std::size_t entries) {
+    if (watching == nullptr) return;
+    watching->setPlace(
+        fillIn(translatePlural("%1$s, %2$s entry", "%1$s, %2$s entries", entries), {folder, std::to_string(entries)}));
 }
 
 void describeCombo(char const* label, char const* items, int index) {

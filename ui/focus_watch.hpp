@@ -26,6 +26,10 @@ public:
     // A dialog that opened in the last frame: its title and what it says,
     // buttons included; empty otherwise.
     std::string const& dialogOpened() const { return dialogWords; }
+    // Where a list being browsed stands ("/media/disc, 12 entries"), set
+    // every frame it is drawn; empty when none.
+    std::string const& place() const { return placeWords; }
+    void setPlace(std::string words) { placeWords = std::move(words); }
 
     void itemAdded(ImGuiContext& context, ImGuiID id, ImRect const& rect, ImGuiLastItemData const* data) override;
     void itemInfo(ImGuiContext& context, ImGuiID id, char const* label, int statusFlags) override;
@@ -43,11 +47,14 @@ private:
     std::string dialogName;
     std::string dialogAnnounced;
     std::string dialogWords;
+    std::string placeWords;
 };
 
 // For the item just drawn, if it has the focus and a watch listens.
 void describeLastItem(WidgetKind kind, std::string const& value = {}, char const* label = nullptr,
                       bool checked = false);
+// The folder a browser shows and how many entries it lists.
+void describePlace(std::string const& folder, std::size_t entries);
 // A list drawn with ImGui::Combo: `items` zero-separated, `index` the choice.
 void describeCombo(char const* label, char const* items, int index);
 
