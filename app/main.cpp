@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
         app.preferencesPath = launcher::launcherPreferencesPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
         app.preferences = launcher::loadLauncherPreferences(app.preferencesPath);
         if (app.preferences.speech) app.setSpeech(true, false);
+        app.reducedMotion = app.preferences.reducedMotion;
 
         launcher::PadReader pads;
         launcher::FrameProbe probe;

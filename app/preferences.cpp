@@ -30,6 +30,8 @@ LauncherPreferences loadLauncherPreferences(std::filesystem::path const& path) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line == "speech = on") preferences.speech = true;
         if (line == "speech = off") preferences.speech = false;
+        if (line == "reduced_motion = on") preferences.reducedMotion = true;
+        if (line == "reduced_motion = off") preferences.reducedMotion = false;
     }
     return preferences;
 }
@@ -40,7 +42,8 @@ void saveLauncherPreferences(std::filesystem::path const& path, LauncherPreferen
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) throw std::runtime_error("Cannot write " + path.parent_path().string() + ": " + error.message());
     binding_detail::writeLines(path, {"# The Duskmere launcher's own preferences.", "[launcher]",
-                                      std::string("speech = ") + (preferences.speech ? "on" : "off")});
+                                      std::string("speech = ") + (preferences.speech ? "on" : "off"),
+                                      std::string("reduced_motion = ") + (preferences.reducedMotion ? "on" : "off")});
 }
 
 } // namespace launcher

@@ -10,6 +10,7 @@ namespace launcher {
 
 struct LauncherPreferences {
     bool speech = false;
+    bool reducedMotion = false; // nothing on screen moves by itself
     bool operator==(LauncherPreferences const&) const = default;
 };
 

@@ -127,8 +127,10 @@ TEST(LauncherPreferences, KeptInTheConfigFolderAndReadBack) {
     test_files::TempDir dir;
     auto const path = dir.path / "new folder" / "launcher.ini";
     EXPECT_FALSE(launcher::loadLauncherPreferences(path).speech);
-    launcher::saveLauncherPreferences(path, {.speech = true});
-    EXPECT_TRUE(launcher::loadLauncherPreferences(path).speech);
+    launcher::saveLauncherPreferences(path, {.speech = true, .reducedMotion = true});
+    EXPECT_EQ(launcher::loadLauncherPreferences(path), (launcher::LauncherPreferences{true, true}));
+    launcher::saveLauncherPreferences(path, {.speech = false, .reducedMotion = true});
+    EXPECT_EQ(launcher::loadLauncherPreferences(path), (launcher::LauncherPreferences{false, true}));
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
     // Something else in its place reads as the defaults, never as a failure to start.
     test_files::put(dir.path / "odd.ini", std::string("\0\xff speech = maybe\n", 18));
