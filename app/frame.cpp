@@ -1,5 +1,6 @@
 #include "frame.hpp"
 
+#include "ui/focus_watch.hpp"
 #include "ui/gamepad.hpp"
 #include "ui/translate.hpp"
 
@@ -59,6 +60,7 @@ void drawNavigation(LoopState& state, PageContext const& context) {
         if (ImGui::Selectable(_(pageLabels[static_cast<std::size_t>(i)]), state.page == i, ImGuiSelectableFlags_None,
                               ImVec2(0, context.navigationEntryHeight)))
             state.page = i;
+        describeLastItem(WidgetKind::pageEntry, {}, nullptr, state.page == i);
         if (context.focusNavigation && state.page == i) padFocusLastEntry();
         padMarkNavigation();
     }
@@ -240,7 +242,8 @@ FooterClicks drawFooter(LoopState const& state, BusyStatus const* busy, bool sav
         if (busy->setup)
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, statusRowGap()));
         std::string const label = busyLine(_(busy->label.c_str()), ImGui::GetContentRegionAvail().x);
-        ImGui::TextWrapped("%s", busyText(label.c_str(), busy->ellipsisTime).c_str());
+        std::string const shown = busy->moving ? busyText(label.c_str(), busy->ellipsisTime) : label + "...";
+        ImGui::TextWrapped("%s", shown.c_str());
         if (busy->setup) {
             ImGui::PopStyleVar();
             clicks.cancel = drawSetupRow(*busy);

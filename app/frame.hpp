@@ -38,6 +38,7 @@ struct BusyStatus {
     float fraction = -1.0f;    // of the bar; negative before the first stage (a moving band)
     double elapsedSeconds = 0; // since the setup started
     bool cancelling = false;   // "Cancel setup" was pressed; the backend is being stopped
+    bool moving = true;        // the ellipsis steps; otherwise it stands at "..."
 };
 
 struct FooterClicks {

@@ -12,7 +12,7 @@
 namespace launcher {
 
 struct PaceState {
-    bool busy = false;         // an action runs: its label steps three times a second
+    bool busy = false;         // an action runs and its label steps three times a second
     bool focused = true;       // the window has input focus; without it nothing steps
     bool animating = false;    // something moves smoothly (the setup's band before its first stage)
     int progressPollMs = -1;   // the setup's log grew and may be read in this many ms; -1: nothing due

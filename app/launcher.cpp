@@ -12,6 +12,9 @@
 #include "ui/gamepad.hpp"
 #include "ui/translate.hpp"
 
+#include <SDL3/SDL_gamepad.h>
+#include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_log.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -57,6 +60,10 @@ bool Launcher::handleEvent(SDL_Event const& event) {
             quitSignal();
         return false;
     }
+    if (speechToggle(event)) {
+        setSpeech(!speaking(), true);
+        return false;
+    }
     followPadInHand(event, context.pad);
     // A key pressed while a question is open is the question's; binding it
     // behind the dialog would change the keys unseen. The capture waits on.
@@ -71,6 +78,67 @@ bool Launcher::handleEvent(SDL_Event const& event) {
     }
     if (togglesFullscreen(event) && toggleFullscreen) toggleFullscreen();
     return true;
+}
+
+bool Launcher::speechToggle(SDL_Event const& event) const {
+    if (event.type == SDL_EVENT_KEY_DOWN)
+        return !event.key.repeat && event.key.key == SDLK_S && (event.key.mod & SDL_KMOD_CTRL) != 0 &&
+               (event.key.mod & SDL_KMOD_ALT) != 0;
+    if (event.type != SDL_EVENT_GAMEPAD_BUTTON_DOWN) return false;
+    // Both sticks pressed in: no page uses either, and no one presses the
+    // two together by chance.
+    int other = -1;
+    if (event.gbutton.button == SDL_GAMEPAD_BUTTON_LEFT_STICK) other = SDL_GAMEPAD_BUTTON_RIGHT_STICK;
+    if (event.gbutton.button == SDL_GAMEPAD_BUTTON_RIGHT_STICK) other = SDL_GAMEPAD_BUTTON_LEFT_STICK;
+    if (other < 0) return false;
+    SDL_Gamepad* const pad = SDL_GetGamepadFromID(event.gbutton.which);
+    return pad != nullptr && SDL_GetGamepadButton(pad, static_cast<SDL_GamepadButton>(other));
+}
+
+void Launcher::setSpeech(bool on, bool keep) {
+    if (on && voice == nullptr && !voiceTried && openVoice) {
+        voiceTried = true;
+        std::string whySilent;
+        voice = openVoice(whySilent);
+        if (voice == nullptr) SDL_Log("Speech is on but silent: %s", whySilent.c_str());
+    }
+    // Said by the voice being left, before it falls silent.
+    if (voice != nullptr) {
+        voice->hush();
+        voice->say(on ? _("Speech on") : _("Speech off"), Urgency::queue);
+    }
+    preferences.speech = on;
+    watch.listen(on);
+    narrator.restart();
+    if (!keep || preferencesPath.empty()) return;
+    try {
+        saveLauncherPreferences(preferencesPath, preferences);
+    } catch (std::exception const& e) {
+        state.notice = e.what();
+    }
+}
+
+void Launcher::narrate() {
+    if (!speaking() || voice == nullptr) return;
+    // A page opened by pad gives its first control the focus in the frame
+    // after; the page's name waits for it, so both are said as one.
+    if (std::exchange(pageNarrated, state.page) != state.page) return;
+    SpokenScene scene;
+    scene.page = _(pageLabels[static_cast<std::size_t>(state.page)]);
+    scene.focus = watch.focused();
+    if (scene.focus.disabled) {
+        if (snapshotBusy)
+            scene.focus.whyDisabled = _(busyLabel().c_str());
+        else if (!state.preferencesLoaded)
+            scene.focus.whyDisabled = _("the settings could not be loaded");
+        else if (otherLauncher)
+            scene.focus.whyDisabled = _("another launcher has this workspace open");
+    }
+    if (!snapshotBusy) scene.notice = _(state.notice.c_str());
+    if (snapshotBusy) scene.busy = _(busyLabel().c_str());
+    scene.dialog = watch.dialogOpened();
+    scene.place = watch.place();
+    narrator.frame(scene, *voice);
 }
 
 void Launcher::markChanged(bool changed) {
@@ -227,6 +295,7 @@ BusyStatus Launcher::busyStatus() const {
     status.label = busyLabel();
     status.ellipsisTime = ellipsisTime;
     status.setup = snapshotAction == "setup";
+    status.moving = busyTextMoves();
     if (status.setup) {
         status.fraction = stageFraction(progress.stage);
         status.elapsedSeconds = ellipsisTime - setupStartedAt;
@@ -235,8 +304,11 @@ BusyStatus Launcher::busyStatus() const {
     return status;
 }
 
+bool Launcher::busyTextMoves() const { return focused && !reducedMotion && runner.action() != "play"; }
+
 bool Launcher::animating() const {
-    return focused && snapshotBusy && snapshotAction == "setup" && stageFraction(progress.stage) < 0.0f;
+    return focused && !reducedMotion && snapshotBusy && snapshotAction == "setup" &&
+           stageFraction(progress.stage) < 0.0f;
 }
 
 bool Launcher::saveEnabled() const {
@@ -299,6 +371,7 @@ void Launcher::handlePadButtons() {
 }
 
 void Launcher::draw() {
+    watch.beginFrame();
     handlePadButtons();
     if (focused) ellipsisTime = ImGui::GetTime();
     // Ends the edit as Enter would: the field hands its text over when it
@@ -341,6 +414,8 @@ void Launcher::draw() {
     drawUnsavedChanges();
     drawRestoreQuestion();
     drawStrayQuestion();
+    watch.endFrame();
+    narrate();
 }
 
 void Launcher::drawCancelSetupQuestion() {

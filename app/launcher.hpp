@@ -9,16 +9,22 @@
 #include "close_flow.hpp"
 #include "frame.hpp"
 #include "input/key_assignment.hpp"
+#include "narrator.hpp"
+#include "preferences.hpp"
 #include "startup.hpp"
+#include "ui/focus_watch.hpp"
 #include "ui/page_context.hpp"
 #include "ui/setup_form.hpp"
+#include "ui/speech.hpp"
 #include "ui/translate.hpp"
 
 #include <SDL3/SDL_events.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +76,12 @@ public:
     // Something on screen moves by itself: the setup's bar before its first
     // stage, while the window has focus.
     bool animating() const;
+    // The busy text's ellipsis steps three times a second, which costs a
+    // frame each time: only while the player may be watching it. Behind
+    // another window, while the game runs (its window is the one looked at,
+    // and the launcher must stay out of its way) and with reduced motion it
+    // stands still.
+    bool busyTextMoves() const;
     // Milliseconds until the setup's log may be read again after the runner
     // said it grew and the last read was too recent; -1: nothing pending.
     int msUntilProgressPoll(std::uint64_t nowMs) const;
@@ -98,6 +110,8 @@ public:
     // it the busy ellipsis and the setup's moving band hold still, so that
     // nothing asks for a frame while the player looks at another window.
     bool focused = true;
+    // The player asked for nothing to move by itself on screen.
+    bool reducedMotion = false;
     // The SDL event type by which the action runner wakes the frame loop.
     std::uint32_t wakeEventType = 0;
     // Whether an SDL_EVENT_QUIT came from the display going away rather
@@ -107,9 +121,20 @@ public:
     // pad's Back button); empty: no window to switch.
     std::function<void()> toggleFullscreen;
 
+    // Speech: Ctrl+Alt+S or both sticks pressed together turn it on and off,
+    // from anywhere; the choice is kept in the launcher's own preferences.
+    void setSpeech(bool on, bool keep);
+    bool speaking() const { return preferences.speech; }
+    // Opens the voice when speech is first turned on; null: silent.
+    std::function<std::unique_ptr<Voice>(std::string& whySilent)> openVoice;
+    LauncherPreferences preferences;
+    std::filesystem::path preferencesPath; // empty: the choices last for this run
+
 private:
     // The window's close button.
     void closeRequest();
+    bool speechToggle(SDL_Event const& event) const;
+    void narrate();
     void drawCancelSetupQuestion();
     // SIGTERM, SIGINT or SIGHUP: the unsaved changes are kept aside at once,
     // then asked about as a close does; the game runs on; a second signal or
@@ -155,6 +180,11 @@ private:
     // "Stop setup" waits up to a few seconds for the processes to end: on a
     // thread of its own, so that the window stays alive meanwhile.
     std::future<bool> strayStop;
+    std::unique_ptr<Voice> voice;
+    bool voiceTried = false; // opened once; a missing speech-dispatcher is said once in the log
+    FocusWatch watch;
+    Narrator narrator;
+    int pageNarrated = -1;
 };
 
 // A closed terminal (SIGHUP) ends the launcher as SIGTERM does, which SDL

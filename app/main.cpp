@@ -44,6 +44,20 @@ int showErrorDialog(std::string const& message) {
     return 1;
 }
 
+// The language speech-dispatcher is asked to speak: the first the player's
+// environment names, as the catalogues are chosen ("de" of "de_DE.UTF-8").
+std::string speechLanguage() {
+    for (char const* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        char const* const value = std::getenv(name);
+        if (value == nullptr || *value == 0) continue;
+        std::string language(value);
+        language = language.substr(0, language.find_first_of(":_.@"));
+        if (language == "C" || language == "POSIX") return {};
+        return language;
+    }
+    return {};
+}
+
 // Fits the scaled window into the usable area of the display it opened on
 // and centres it there.
 void placeWindow(SDL_Window* window, launcher::WindowMetrics const& metrics) {
@@ -212,6 +226,13 @@ int main(int argc, char** argv) {
         // answered: the unsaved changes are kept for the next start.
         app.displayGone = [window] { return launcher::waylandDisplayFailed(window); };
         launcher::keepChangesWhenXDisplayDies(&app, window);
+        app.openVoice = [](std::string& whySilent) {
+            return launcher::openSpeechDispatcher(speechLanguage(), whySilent);
+        };
+        app.preferencesPath = launcher::launcherPreferencesPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        app.preferences = launcher::loadLauncherPreferences(app.preferencesPath);
+        if (app.preferences.speech) app.setSpeech(true, false);
+        app.reducedMotion = app.preferences.reducedMotion;
 
         launcher::PadReader pads;
         launcher::FrameProbe probe;
@@ -227,7 +248,7 @@ int main(int argc, char** argv) {
             int const wait = 0;
 #else
             launcher::PaceState pace;
-            pace.busy = runner.isBusy();
+            pace.busy = runner.isBusy() && app.busyTextMoves();
             pace.focused = app.focused;
             pace.animating = app.animating();
             pace.progressPollMs = app.msUntilProgressPoll(SDL_GetTicks());

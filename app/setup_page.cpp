@@ -3,6 +3,7 @@
 #include "frame.hpp"
 #include "ui/combo_width.hpp"
 #include "ui/file_browser.hpp"
+#include "ui/focus_watch.hpp"
 #include "ui/gamepad.hpp"
 #include "ui/translate.hpp"
 
@@ -76,6 +77,7 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     fieldLabel(_("Disc image"));
     ImGui::SetNextItemWidth(fieldWidth);
     ImGui::InputText("##Disc path", form.discPath.data(), form.discPath.size());
+    describeLastItem(WidgetKind::textField, form.discPath.data(), _("Disc image"));
     padTypesIntoLastItem();
     ImGui::SameLine();
     if (ImGui::Button((std::string(_("Browse")) + "##disc").c_str()))
@@ -85,6 +87,7 @@ std::optional<std::vector<std::string>> drawSetupPage(PageContext const& context
     fieldLabel(_("BIOS (optional)"));
     ImGui::SetNextItemWidth(fieldWidth);
     ImGui::InputText("##BIOS path", form.biosPath.data(), form.biosPath.size());
+    describeLastItem(WidgetKind::textField, form.biosPath.data(), _("BIOS (optional)"));
     padTypesIntoLastItem();
     ImGui::SameLine();
     // The system dialog offers every file; the launcher's lists the names

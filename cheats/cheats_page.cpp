@@ -3,6 +3,7 @@
 #include "ui/bidi.hpp"
 #include "ui/explanatory_text.hpp"
 #include "ui/file_browser.hpp"
+#include "ui/focus_watch.hpp"
 #include "ui/gamepad.hpp"
 #include "ui/translate.hpp"
 
@@ -121,6 +122,7 @@ bool drawOptions(PageContext const& context, CheatEntry& entry) {
         }
         ImGui::EndCombo();
     }
+    describeLastItem(WidgetKind::list, faceName, _("Value"));
     // The list grows to its widest option, but the face keeps the item's
     // width; a name it cuts reads whole in a tooltip, hovered or focused.
     ImGuiStyle const& style = ImGui::GetStyle();
@@ -145,6 +147,7 @@ bool drawEntry(PageContext const& context, CheatEntry& entry, std::string_view n
         entry.enabled = ticked;
         changed = true;
     }
+    describeLastItem(WidgetKind::checkbox, {}, std::string(name).c_str(), ticked);
     ImGui::SameLine();
     textWrapped(name);
     if (canUse && entry.enabled) {

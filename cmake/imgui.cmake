@@ -25,11 +25,17 @@ set(IMGUI_SOURCES
   ${IMGUI_DIR}/imgui_widgets.cpp
   ${IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
   ${IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
-  ${IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+  ${IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
+  ${PROJECT_SOURCE_DIR}/ui/item_hooks.cpp)
 
+# Both builds carry the item hooks: speech describes the focused control
+# from them. They cost nothing while no one listens.
 add_library(duskmere_imgui STATIC ${IMGUI_SOURCES})
+target_compile_definitions(duskmere_imgui PRIVATE IMGUI_ENABLE_TEST_ENGINE)
+target_include_directories(duskmere_imgui PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(duskmere_imgui PUBLIC duskmere_imgui_headers)
 
 add_library(duskmere_imgui_testable STATIC EXCLUDE_FROM_ALL ${IMGUI_SOURCES})
 target_compile_definitions(duskmere_imgui_testable PUBLIC IMGUI_ENABLE_TEST_ENGINE)
+target_include_directories(duskmere_imgui_testable PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(duskmere_imgui_testable PUBLIC duskmere_imgui_headers)

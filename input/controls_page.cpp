@@ -7,6 +7,7 @@
 #include "settings/settings.hpp"
 #include "ui/combo_width.hpp"
 #include "ui/explanatory_text.hpp"
+#include "ui/focus_watch.hpp"
 #include "ui/gamepad.hpp"
 #include "ui/slider.hpp"
 
@@ -84,6 +85,10 @@ void drawKeyTable(Keyboard& keyboard, KeyCapture& capture, bool pad, bool& dirty
             std::string const identity = std::string("##") + actionKey(action) + "." + std::to_string(column);
             ImGui::PushID(static_cast<int>(action) * 2 + column);
             if (keyButton(identity.c_str(), caption)) capture.click(action, column);
+            describeLastItem(WidgetKind::button, {},
+                             fillIn(column == 0 ? _("%1$s, key %2$s") : _("%1$s, second key %2$s"),
+                                    {_(actionLabel(action)), key.empty() ? _("None") : caption})
+                                 .c_str());
             if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) capture.rightClick(keyboard, action, column, dirty);
             ImGui::PopID();
         }
@@ -122,6 +127,7 @@ void drawMouseCombo(int button, Keyboard& keyboard, float width, bool& dirty) {
         }
         ImGui::EndCombo();
     }
+    describeLastItem(WidgetKind::list, preview, label.c_str());
     ImGui::PopID();
 }
 
@@ -192,6 +198,7 @@ void drawBindingTable(Bindings& bindings, PadLayout const& pad, bool& dirty) {
             }
             ImGui::EndCombo();
         }
+        describeLastItem(WidgetKind::list, face, _(bindingLabels[slot]));
         ImGui::PopID();
         // A table lines up the first line of every cell in a row with the
         // lowest text baseline of the cells before it; the combo's would push

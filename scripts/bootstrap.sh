@@ -27,7 +27,7 @@ PACKAGES=(
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
   libfreetype-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
   clang clang-format libclang-rt-14-dev locales apt-utils dpkg-dev xz-utils ca-certificates gettext
-  libglib2.0-bin
+  libglib2.0-bin speech-dispatcher
 )
 
 if [ ! -r /etc/debian_version ]; then

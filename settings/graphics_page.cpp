@@ -3,6 +3,7 @@
 #include "settings.hpp"
 #include "ui/combo_width.hpp"
 #include "ui/explanatory_text.hpp"
+#include "ui/focus_watch.hpp"
 #include "ui/slider.hpp"
 #include "ui/translate.hpp"
 
@@ -34,7 +35,9 @@ bool postFxSlider(PostFx& postFx, char const* name, float width) {
 bool flagCombo(char const* label, bool& flag, char const* items, float width) {
     int index = flag ? 1 : 0;
     std::string const shown = placeLabel(label, comboWidth(items, width), comboWidth(items, 0.0f));
-    if (!ImGui::Combo(shown.c_str(), &index, items)) return false;
+    bool const changed = ImGui::Combo(shown.c_str(), &index, items);
+    describeCombo(shown.c_str(), items, index);
+    if (!changed) return false;
     flag = index == 1;
     return true;
 }
@@ -50,6 +53,7 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
     std::string const ratioLabel =
         placeLabel(_("Aspect ratio"), comboWidth(ratios, context.narrowItemWidth), comboWidth(ratios, 0.0f));
     dirty |= ImGui::Combo(ratioLabel.c_str(), &settings.aspectRatio, ratios);
+    describeCombo(ratioLabel.c_str(), ratios, settings.aspectRatio);
     ImGui::EndDisabled();
     textDisabledWrapped(settings.widescreen
                             ? _("Wider 3D projection into the original-width framebuffer. HUD and menus "
@@ -66,7 +70,9 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
         translatedItems({N_("Original / performance"), N_("Balanced"), N_("High quality"), N_("Custom")});
     std::string const presetLabel = placeLabel(
         _("Quality preset"), comboWidth(presets.c_str(), context.graphicsItemWidth), comboWidth(presets.c_str(), 0.0f));
-    if (ImGui::Combo(presetLabel.c_str(), &preset, presets.c_str())) {
+    bool const presetChosen = ImGui::Combo(presetLabel.c_str(), &preset, presets.c_str());
+    describeCombo(presetLabel.c_str(), presets.c_str(), preset);
+    if (presetChosen) {
         applyGraphicsPreset(settings, preset);
         dirty = true;
     }
@@ -86,6 +92,7 @@ void presentation(PageContext const& context, Settings& settings, bool& dirty) {
         placeLabel(_("FMV filtering"), comboWidth(fmvFilters.c_str(), context.graphicsItemWidth),
                    comboWidth(fmvFilters.c_str(), 0.0f));
     dirty |= ImGui::Combo(fmvLabel.c_str(), &settings.fmvFilter, fmvFilters.c_str());
+    describeCombo(fmvLabel.c_str(), fmvFilters.c_str(), settings.fmvFilter);
     ImGui::EndDisabled();
     textDisabledWrapped(_("FMV filtering requires linear output filtering. Your FMV choice is remembered when output "
                           "filtering is off."));
@@ -153,7 +160,9 @@ void postProcessing(PageContext const& context, PostFx& postFx, bool& dirty) {
     std::string const effects = translatedItems({N_("Original (off)"), N_("Subtle"), N_("CRT"), N_("Custom")});
     std::string const effectLabel =
         placeLabel(_("Effect preset"), comboWidth(effects.c_str(), width), comboWidth(effects.c_str(), 0.0f));
-    if (ImGui::Combo(effectLabel.c_str(), &preset, effects.c_str())) {
+    bool const effectChosen = ImGui::Combo(effectLabel.c_str(), &preset, effects.c_str());
+    describeCombo(effectLabel.c_str(), effects.c_str(), preset);
+    if (effectChosen) {
         applyPostFxPreset(postFx, preset);
         dirty = true;
     }

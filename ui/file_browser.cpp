@@ -1,5 +1,7 @@
 #include "file_browser.hpp"
 
+#include "focus_watch.hpp"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -64,9 +66,11 @@ long drawEntries(FileBrowserState& browser, float rowHeight) {
                 ImGui::GetCurrentContext()->NavHighlightItemUnderNav = true;
                 browser.focusPending = false;
             }
+            bool const usable = entry.problem.empty();
+            describeLastItem(WidgetKind::option, {},
+                             (entry.name + kindSuffix(entry) + (usable ? "" : ", " + entry.problem)).c_str());
             ImGui::SameLine(x + ImGui::GetStyle().FramePadding.x);
             ImGui::AlignTextToFramePadding();
-            bool const usable = entry.problem.empty();
             if (usable) {
                 ImGui::Text("%s%s", entry.name.c_str(), kindSuffix(entry));
             } else {
@@ -134,6 +138,7 @@ void drawFileBrowser(PageContext const& context, SetupForm& form) {
 
     ImGui::TextUnformatted(browser.title().c_str());
     folderLine(browser.reading() ? browser.readingFolder() : browser.listing().folder);
+    if (!browser.reading()) describePlace(browser.listing().folder, browser.listing().entries.size());
 
     ImGuiStyle const& style = ImGui::GetStyle();
     float const rowHeight = ImGui::GetFrameHeight();

@@ -1,5 +1,6 @@
 #include "slider.hpp"
 
+#include "focus_watch.hpp"
 #include "gamepad.hpp"
 #include "translate.hpp"
 
@@ -12,6 +13,12 @@
 namespace launcher {
 
 namespace {
+
+std::string valueText(ImGuiDataType type, void const* value, char const* format) {
+    char text[64];
+    ImGui::DataTypeFormatString(text, IM_ARRAYSIZE(text), type, value, format);
+    return text;
+}
 
 // The value as the player writes numbers ("1,25x" in German); ImGui formats
 // in the "C" locale, which the files need.
@@ -58,6 +65,7 @@ bool slider(char const* label, ImGuiDataType type, void* value, void const* min,
     bool const changed = ImGui::SliderScalar(label, type, value, min, max, format, flags);
     if (redraw) ImGui::PopStyleColor();
     padMarkAdjustable();
+    if (ImGui::GetItemID() == GImGui->NavId) describeLastItem(WidgetKind::slider, valueText(type, value, format));
     // While the value is typed in, the slider is a text field with nothing to rim.
     if (ImGui::TempInputIsActive(id) || !ImGui::IsItemVisible()) return changed;
     ImVec2 const origin = ImGui::GetItemRectMin();

@@ -210,3 +210,37 @@ TEST(FileBrowser, AQuitWhileItIsOpenClosesItAndTheLauncher) {
         EXPECT_FALSE(f.app.keepRunning()) << type;
     }
 }
+
+namespace {
+struct Transcript : launcher::Voice {
+    std::vector<std::string> lines;
+    void say(std::string const& text, launcher::Urgency urgency) override {
+        lines.push_back((urgency == launcher::Urgency::queue ? "message: " : "text: ") + text);
+    }
+    void hush() override {}
+};
+} // namespace
+
+// The count is of what the list shows: notes.txt is not a disc image.
+TEST(FileBrowser, SaysTheFolderWithItsCountThenEachEntryAsFocused) {
+    BrowserFixture f;
+    auto voice = std::make_unique<Transcript>();
+    Transcript& heard = *voice;
+    f.app.openVoice = [&voice](std::string&) { return std::move(voice); };
+    f.app.setSpeech(true, false);
+    f.openByPad("Browse##disc");
+    f.ui.frame();
+    f.ui.pad(ImGuiKey_GamepadFaceDown);
+    f.ui.frame(2);
+    f.ui.pad(ImGuiKey_GamepadDpadDown);
+    f.ui.frame(2);
+    std::string const home = f.home.path.string();
+    auto const said = [&heard](std::string const& line) {
+        return std::find(heard.lines.begin(), heard.lines.end(), line) != heard.lines.end();
+    };
+    EXPECT_TRUE(said("message: " + home + ", 1 entry")) << ::testing::PrintToString(heard.lines);
+    EXPECT_TRUE(said("text: Games/"));
+    EXPECT_TRUE(said("message: " + home + "/Games, 2 entries"));
+    EXPECT_TRUE(said("text: Duskmere.cue"));
+    EXPECT_TRUE(said("text: stream.bin, A pipe, not a file: it cannot be chosen."));
+}

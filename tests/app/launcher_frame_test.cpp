@@ -269,6 +269,47 @@ TEST(LauncherFrame, BusyLabelNamesTheActionAndItsEllipsisSteps) {
     f.runner.busy = false;
 }
 
+// Each step of the ellipsis is a frame; while the game runs the launcher
+// sits behind it, and a frame three times a second cost a software renderer
+// several percent of a core.
+TEST(LauncherFrame, BusyTextStepsOnlyWhereSomeoneWatchesIt) {
+    struct Case {
+        char const* action;
+        bool focused;
+        bool reducedMotion;
+        bool moves;
+    };
+    for (Case const& c : {
+             Case{"save", true, false, true},
+             Case{"setup", true, false, true},
+             Case{"play", true, false, false},
+             Case{"setup", false, false, false},
+             Case{"save", true, true, false},
+         }) {
+        SCOPED_TRACE(std::string(c.action) + (c.focused ? " focused" : " unfocused") +
+                     (c.reducedMotion ? " reduced motion" : ""));
+        FrameFixture f;
+        f.app.focused = c.focused;
+        f.app.reducedMotion = c.reducedMotion;
+        {
+            std::lock_guard lock(f.runner.mutex);
+            f.runner.busy = true;
+            f.runner.finished = false;
+            f.runner.currentAction = c.action;
+        }
+        f.ui.frame();
+        EXPECT_EQ(f.app.busyTextMoves(), c.moves);
+        EXPECT_EQ(f.app.busyStatus().moving, c.moves);
+        if (!c.moves) {
+            EXPECT_TRUE(f.ui.shows(f.app.busyLabel() + "...")) << f.ui.text();
+        }
+        // The setup's band before its first stage moves under the same rule.
+        EXPECT_EQ(f.app.animating(), c.moves && std::string(c.action) == "setup");
+        std::lock_guard lock(f.runner.mutex);
+        f.runner.busy = false;
+    }
+}
+
 TEST(LauncherFrame, CloseWithoutChangesEndsAtOnce) {
     FrameFixture f;
     f.ui.frame();

@@ -1,5 +1,6 @@
 #include "ui_harness.hpp"
 
+#include "ui/item_hooks.hpp"
 #include "ui/style.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,45 @@ namespace uitest {
 namespace {
 // The hooks are free functions; the frame under way records into this.
 std::vector<Item>* recordingItems = nullptr;
+
+// ImGui's item hooks, as the launcher's own listeners hear them.
+class Recorder : public launcher::ItemListener {
+public:
+    void itemAdded(ImGuiContext& context, ImGuiID id, ImRect const& bb, ImGuiLastItemData const* data) override {
+        if (recordingItems == nullptr || id == 0) return;
+        ImGuiWindow const* window = context.CurrentWindow;
+        // ImGui's implicit "Debug##Default" window is no part of what a test draws.
+        if (window != nullptr && window->IsFallbackWindow) return;
+        Item item;
+        item.id = id;
+        if (window != nullptr) {
+            // Empty while a window sets itself up in Begin.
+            if (!window->IDStack.empty()) item.seed = window->IDStack.back();
+            item.visible = bb.Overlaps(window->ClipRect);
+            item.window = window->Name;
+        }
+        item.rect = bb;
+        item.whole = data != nullptr ? data->Rect : bb;
+        item.itemFlags = data != nullptr ? data->ItemFlags : 0;
+        recordingItems->push_back(std::move(item));
+    }
+    void itemInfo(ImGuiContext&, ImGuiID id, char const* label, int flags) override {
+        if (recordingItems == nullptr) return;
+        for (auto i = recordingItems->rbegin(); i != recordingItems->rend(); ++i) {
+            if (i->id != id) continue;
+            i->label = label;
+            i->status = flags;
+            return;
+        }
+    }
+};
+
+Recorder& recorder() {
+    static Recorder theRecorder;
+    static bool const added = (launcher::addItemListener(&theRecorder), true);
+    (void)added;
+    return theRecorder;
+}
 } // namespace
 
 Harness::Harness(std::function<void()> drawFunction, float width, float height, float uiScale)
@@ -28,6 +68,7 @@ Harness::Harness(std::function<void()> drawFunction, float width, float height, 
     ImFontConfig font;
     font.SizePixels = 17.0f * uiScale;
     io.Fonts->AddFontDefault(&font);
+    recorder();
     context->TestEngineHookItems = true;
 }
 
@@ -200,37 +241,3 @@ ImDrawData* Harness::drawData() const {
 }
 
 } // namespace uitest
-
-// The item hooks ImGui calls when built with IMGUI_ENABLE_TEST_ENGINE.
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, ImRect const& bb, ImGuiLastItemData const* data) {
-    if (uitest::recordingItems == nullptr || id == 0) return;
-    ImGuiWindow const* window = context->CurrentWindow;
-    // ImGui's implicit "Debug##Default" window is no part of what a test draws.
-    if (window != nullptr && window->IsFallbackWindow) return;
-    uitest::Item item;
-    item.id = id;
-    if (window != nullptr) {
-        // Empty while a window sets itself up in Begin.
-        if (!window->IDStack.empty()) item.seed = window->IDStack.back();
-        item.visible = bb.Overlaps(window->ClipRect);
-        item.window = window->Name;
-    }
-    item.rect = bb;
-    item.whole = data != nullptr ? data->Rect : bb;
-    item.itemFlags = data != nullptr ? data->ItemFlags : 0;
-    uitest::recordingItems->push_back(std::move(item));
-}
-
-void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, char const* label, ImGuiItemStatusFlags flags) {
-    if (uitest::recordingItems == nullptr || label == nullptr) return;
-    for (auto i = uitest::recordingItems->rbegin(); i != uitest::recordingItems->rend(); ++i) {
-        if (i->id != id) continue;
-        i->label = label;
-        i->status = flags;
-        return;
-    }
-}
-
-void ImGuiTestEngineHook_Log(ImGuiContext*, char const*, ...) {}
-
-char const* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) { return nullptr; }
