@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
         app.offerRecovery();
         app.offerStrayStop();
         app.wakeEventType = wakeEvent;
+        // A disc check's line arrives on its own thread, like a completion.
+        if (wakeEvent != 0) app.discCheck.setWake(runner.wake);
 
         launcher::PadReader pads;
         launcher::FrameProbe probe;
