@@ -212,9 +212,6 @@ std::optional<DiscLine> container(std::string const& head) {
         {"7z\xBC\xAF\x27\x1C"sv, "7z"},
         {"Rar!\x1A\x07"sv, "RAR"},
         {"\x1F\x8B"sv, "gzip"},
-        {"\xFD"
-         "7zXZ\x00"sv,
-         "xz"},
         {"\x28\xB5\x2F\xFD"sv, "Zstandard"},
     };
     for (Magic const& m : archives)
@@ -222,12 +219,14 @@ std::optional<DiscLine> container(std::string const& head) {
             return refused(fillIn(_("This is a %1$s archive. Extract the disc image from it first."), {m.name}));
     if (startsWith(head, "BZh") && head.size() > 3 && head[3] >= '1' && head[3] <= '9')
         return refused(fillIn(_("This is a %1$s archive. Extract the disc image from it first."), {"bzip2"}));
+    // English wants "an" before these names.
+    if (startsWith(head, "\xFD"
+                         "7zXZ\0"sv))
+        return refused(_("This is an xz archive. Extract the disc image from it first."));
     if (startsWith(head, "ECM\0"sv))
-        return refused(
-            fillIn(_("This is an %1$s image. Convert it back to a .bin with its .cue sheet first."), {"ECM"}));
+        return refused(_("This is an ECM image. Convert it back to a .bin with its .cue sheet first."));
     if (startsWith(head, "\0PBP"sv))
-        return refused(
-            fillIn(_("This is an %1$s image. Convert it back to a .bin with its .cue sheet first."), {"PBP"}));
+        return refused(_("This is a PBP image. Convert it back to a .bin with its .cue sheet first."));
     return std::nullopt;
 }
 

@@ -155,7 +155,7 @@ TEST(DiscCheck, EachKindOfFileGetsItsLine) {
                                                 6) +
                                         std::string(200, 'z'));
          },
-         DiscState::refused, "This is a xz archive. Extract the disc image from it first."},
+         DiscState::refused, "This is an xz archive. Extract the disc image from it first."},
         {"zstd", [&] { return put(d / "a.zst", std::string("\x28\xB5\x2F\xFD", 4) + std::string(200, 'z')); },
          DiscState::refused, "This is a Zstandard archive. Extract the disc image from it first."},
         {"bzip2", [&] { return put(d / "a.bz2", "BZh91AY&SY" + std::string(200, 'z')); }, DiscState::refused,
@@ -163,7 +163,7 @@ TEST(DiscCheck, EachKindOfFileGetsItsLine) {
         {"ECM", [&] { return put(d / "a.ecm", std::string("ECM\0", 4) + std::string(200, 'z')); }, DiscState::refused,
          "This is an ECM image. Convert it back to a .bin with its .cue sheet first."},
         {"PBP", [&] { return put(d / "EBOOT.PBP", std::string("\0PBP", 4) + std::string(200, 'z')); },
-         DiscState::refused, "This is an PBP image. Convert it back to a .bin with its .cue sheet first."},
+         DiscState::refused, "This is a PBP image. Convert it back to a .bin with its .cue sheet first."},
         {"empty file", [&] { return put(d / "empty.bin", ""); }, DiscState::refused, "This file is empty."},
         {"folder",
          [&] {
