@@ -46,10 +46,11 @@ struct DiscCheckWorker::Shared {
     void run(std::shared_ptr<Shared> const& self);
 };
 
-DiscCheckWorker::DiscCheckWorker(AcceptedDisc accepted)
-    : DiscCheckWorker(Check([title = std::string(accepted.title),
-                             serial = std::string(accepted.serial)](DiscField field, std::string const& path) {
-          return field == DiscField::disc ? checkDisc(path, {title, serial}) : checkBios(path);
+DiscCheckWorker::DiscCheckWorker(AcceptedDisc accepted, std::filesystem::path base)
+    : DiscCheckWorker(Check([title = std::string(accepted.title), serial = std::string(accepted.serial),
+                             base = std::move(base)](DiscField field, std::string const& path) {
+          std::filesystem::path const file = base / path; // an absolute path stays as it is
+          return field == DiscField::disc ? checkDisc(file, {title, serial}) : checkBios(file);
       })) {}
 
 DiscCheckWorker::DiscCheckWorker(Check check) : shared(std::make_shared<Shared>()) { shared->check = std::move(check); }

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,8 +34,10 @@ public:
     using Check = std::function<DiscLine(DiscField, std::string const&)>;
 
     // `check` runs on the worker thread; by default checkDisc against the
-    // accepted disc, or checkBios.
-    explicit DiscCheckWorker(AcceptedDisc accepted);
+    // accepted disc, or checkBios. A relative path is taken from `base`, the
+    // folder setup runs in, so that the file looked at is the one setup
+    // will be given.
+    DiscCheckWorker(AcceptedDisc accepted, std::filesystem::path base);
     explicit DiscCheckWorker(Check check);
     ~DiscCheckWorker();
     DiscCheckWorker(DiscCheckWorker const&) = delete;

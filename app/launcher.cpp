@@ -21,8 +21,8 @@ namespace launcher {
 
 Launcher::Launcher(std::string workspacePath, ActionRunner& actionRunner, SetupProgress& setupProgress,
                    CoverImage const& coverImage, SDL_Window* parent, PageContext pageContext)
-    : discCheck(acceptedDisc), workspace(std::move(workspacePath)), context(pageContext), runner(actionRunner),
-      progress(setupProgress), cover(coverImage), window(parent) {
+    : discCheck(acceptedDisc, workspacePath), workspace(std::move(workspacePath)), context(pageContext),
+      runner(actionRunner), progress(setupProgress), cover(coverImage), window(parent) {
     state.uiScale = context.uiScale;
 }
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     launcher::PageContext const context = launcher::makePageContext(1.0f);
     launcher::SetupForm form;
-    launcher::DiscCheckWorker worker(launcher::acceptedDisc);
+    launcher::DiscCheckWorker worker(launcher::acceptedDisc, "/");
 
     bool shown = false;
     auto const frame = [&] {

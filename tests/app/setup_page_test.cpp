@@ -91,14 +91,15 @@ bool framesUntilShown(SetupFixture& f, std::string const& text) {
 TEST(SetupPage, ANamedDiscOrBiosGetsItsLineAndARefusalKeepsInstallDisabled) {
     disc_images::TempDir dir;
     std::string const good = disc_images::put(dir.path / "good.bin", disc_images::rawImage("cdrom:\\DUSK_041.72;1"));
-    std::string const empty = disc_images::put(dir.path / "empty.bin", "");
+    disc_images::put(dir.path / "empty.bin", "");
     std::string const bios = disc_images::put(dir.path / "bios.bin", std::string(1000, 'b'));
-    launcher::DiscCheckWorker worker(launcher::acceptedDisc);
+    // Setup runs in the workspace, so a relative path is looked for there.
+    launcher::DiscCheckWorker worker(launcher::acceptedDisc, dir.path);
     SetupFixture f;
     f.check = &worker;
     f.ui.frame();
 
-    f.typeInto("##Disc path", empty);
+    f.typeInto("##Disc path", "empty.bin");
     ASSERT_TRUE(framesUntilShown(f, "This file is empty.")) << f.ui.text();
     EXPECT_TRUE(f.ui.item("Install game").disabled());
     EXPECT_TRUE(f.ui.shows("Setup cannot start: This file is empty."));
