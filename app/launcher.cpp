@@ -29,8 +29,8 @@ namespace launcher {
 
 Launcher::Launcher(std::string workspacePath, ActionRunner& actionRunner, SetupProgress& setupProgress,
                    CoverImage const& coverImage, SDL_Window* parent, PageContext pageContext)
-    : workspace(std::move(workspacePath)), context(pageContext), runner(actionRunner), progress(setupProgress),
-      cover(coverImage), window(parent) {
+    : discCheck(acceptedDisc, workspacePath), workspace(std::move(workspacePath)), context(pageContext),
+      runner(actionRunner), progress(setupProgress), cover(coverImage), window(parent) {
     state.uiScale = context.uiScale;
 }
 
@@ -205,8 +205,12 @@ void Launcher::beforeFrame() {
 
     apply(flow.settle(closeFacts()));
     // With a disc chosen, installing is what is left to do.
-    if (form.apply(form.discResult, form.discPath, state.notice)) discChosen = true;
-    form.apply(form.biosResult, form.biosPath, state.notice);
+    if (form.apply(form.discResult, form.discPath, state.notice)) {
+        discChosen = true;
+        requestDiscCheck(discCheck, DiscField::disc, form.discPath.data(), false);
+    }
+    if (form.apply(form.biosResult, form.biosPath, state.notice))
+        requestDiscCheck(discCheck, DiscField::bios, form.biosPath.data(), false);
     importChosenCheatFile();
 
     if (snapshotBusy && snapshotAction == "setup") {
@@ -337,7 +341,8 @@ void Launcher::drawPage() {
         // A setup rewrites the build; in a workspace another launcher owns
         // it would change the files under that one.
         ImGui::BeginDisabled(otherLauncher);
-        if (auto arguments = drawSetupPage(context, form, window)) startAction("setup", std::move(*arguments));
+        if (auto arguments = drawSetupPage(context, form, window, &discCheck))
+            startAction("setup", std::move(*arguments));
         ImGui::EndDisabled();
         break;
     default:

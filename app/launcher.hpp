@@ -3,6 +3,7 @@
 // it SDL events and runs the ImGui backends around draw(); tests feed it
 // events and input of their own and call the same functions.
 #include "actions/action_runner.hpp"
+#include "actions/disc_check_worker.hpp"
 #include "actions/setup_marker.hpp"
 #include "actions/setup_progress.hpp"
 #include "artwork.hpp"
@@ -39,6 +40,8 @@ public:
     LoopState state;
     Stores stores;
     SetupForm form;
+    // Looks at each disc image and BIOS the player names, off the frame.
+    DiscCheckWorker discCheck;
     KeyCapture capture;
     // Every way the launcher ends: see close_flow.hpp.
     CloseFlow flow;

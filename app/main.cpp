@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
         app.preferences = launcher::loadLauncherPreferences(app.preferencesPath);
         if (app.preferences.speech) app.setSpeech(true, false);
         app.reducedMotion = app.preferences.reducedMotion;
+        // A disc check's line arrives on its own thread, like a completion.
+        if (wakeEvent != 0) app.discCheck.setWake(runner.wake);
 
         launcher::PadReader pads;
         launcher::FrameProbe probe;

@@ -9,6 +9,7 @@ cheat file assets/cheats/DUSK-04172.cht and the demo disc image
 settings and an installed build survive another run; --force rewrites the
 packaged files (never build-release/).
 """
+import hashlib
 import math
 import os
 import shutil
@@ -16,7 +17,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from demo_disc import DEMO_DISC_NAME, demo_disc_bytes  # noqa: E402
+from demo_disc import DEMO_DISC_NAME, OLD_DEMO_DISC_SHA256, demo_disc_bytes  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -121,6 +122,15 @@ def write(path, data, force):
     os.replace(tmp, path)
 
 
+def is_old_demo_disc(path):
+    """The first demo disc, which the stand-in backend no longer takes."""
+    try:
+        with open(path, "rb") as f:
+            return hashlib.sha256(f.read(1 << 20)).hexdigest() == OLD_DEMO_DISC_SHA256
+    except OSError:
+        return False
+
+
 def main(argv):
     if not argv or argv[0].startswith("-"):
         print(__doc__, file=sys.stderr)
@@ -134,7 +144,8 @@ def main(argv):
         write(cover, tga_bytes(draw_cover()), True)
     with open(os.path.join(HERE, "DUSK-04172.cht"), "rb") as f:
         write(os.path.join(workspace, "assets", "cheats", "DUSK-04172.cht"), f.read(), force)
-    write(os.path.join(workspace, "disc", DEMO_DISC_NAME), demo_disc_bytes(), force)
+    disc = os.path.join(workspace, "disc", DEMO_DISC_NAME)
+    write(disc, demo_disc_bytes(), force or is_old_demo_disc(disc))
     print(workspace)
     return 0
 

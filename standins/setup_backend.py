@@ -36,7 +36,7 @@ import shutil
 import sys
 import time
 
-DEMO_DISC_SHA256 = "ac5f86914bebfdd56e21ce315be6f1083930ccf0225665640247b09e5b7d52fa"
+DEMO_DISC_SHA256 = "b909eac7507edefb826e89e355c66b7558b18ace8c69d807884e681a9401de87"
 STEPS = [
     "Checking disc image",
     "Verifying image",

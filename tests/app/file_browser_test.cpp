@@ -42,7 +42,8 @@ struct BrowserFixture {
             app.beginFrame();
             app.beforeFrame();
         };
-        test_files::put(home.path / "Games" / "Duskmere.cue", "");
+        // Not empty: the disc check would refuse an empty file and disable Install.
+        test_files::put(home.path / "Games" / "Duskmere.cue", "a stand-in, no disc image\n");
         test_files::put(home.path / "Games" / "notes.txt", "");
         EXPECT_EQ(::mkfifo((home.path / "Games" / "stream.bin").c_str(), 0644), 0);
         ui.frame();

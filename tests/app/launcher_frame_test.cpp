@@ -411,7 +411,9 @@ TEST(LauncherFrame, DialogResultsFromAnotherThreadAreAppliedByTheFrame) {
         f.app.state.page = launcher::setupPage;
         f.app.form.openDialogs = 1;
         f.ui.frame();
-        EXPECT_TRUE(f.ui.item("Install game").disabled());
+        // The field's Browse, not Install: Install may stay disabled for a
+        // chosen disc the disc check refuses (these paths do not exist).
+        EXPECT_TRUE(f.ui.item("Browse##disc").disabled());
         std::thread dialog([&] {
             if (c.failed) SDL_SetError("no portal");
             launcher::browseCallback(&f.app.form.discResult, c.failed ? nullptr : c.files.data(), 0);
@@ -422,7 +424,7 @@ TEST(LauncherFrame, DialogResultsFromAnotherThreadAreAppliedByTheFrame) {
         EXPECT_EQ(std::string(f.app.form.discPath.data()), c.path);
         EXPECT_EQ(f.app.state.notice, c.notice);
         EXPECT_EQ(f.app.form.openDialogs, 0);
-        EXPECT_FALSE(f.ui.item("Install game").disabled()) << "usable again in the next frame";
+        EXPECT_FALSE(f.ui.item("Browse##disc").disabled()) << "usable again in the next frame";
     }
 }
 

@@ -114,6 +114,26 @@ class Backend(Workspace):
         # The first line arrives before the work is done, so a reader sees progress.
         self.assertLess(first_at, total)
 
+    def test_the_demo_disc_is_a_playstation_disc_image_and_replaces_the_first_one(self):
+        with open(self.disc, "rb") as f:
+            image = f.read()
+        # Raw 2352-byte sectors with their sync, the volume descriptor at 16.
+        self.assertEqual(len(image) % 2352, 0)
+        self.assertEqual(image[:12], b"\x00" + b"\xff" * 10 + b"\x00")
+        self.assertEqual(image[16 * 2352 + 24:16 * 2352 + 30], b"\x01CD001")
+        self.assertIn(b"BOOT = cdrom:\\DUSK_041.72;1", image)
+
+        # A workspace made before holds the first demo disc, which had no
+        # file system: a new run gives it the disc the backend takes.
+        blocks = (hashlib.sha256(b"duskmere-demo-disc" + i.to_bytes(4, "big")).digest() for i in range(8192))
+        with open(self.disc, "wb") as f:
+            f.write(b"DUSKMERE DEMO DISC IMAGE - DUSK-04172 - not game data\n" + b"".join(blocks))
+        subprocess.run([sys.executable, os.path.join(DEMO, "make_workspace.py"), self.ws], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(self.disc, "rb") as f:
+            self.assertEqual(f.read(), image)
+        self.assertEqual(self.backend("setup", "--disc", self.disc).returncode, 0)
+
 
 class Game(Workspace):
     def run_game(self, args, **env):
