@@ -1,4 +1,5 @@
 #include "preferences.hpp"
+#include "ui/translate.hpp"
 
 #include "input/line_files.hpp"
 
@@ -37,10 +38,10 @@ LauncherPreferences loadLauncherPreferences(std::filesystem::path const& path) {
 }
 
 void saveLauncherPreferences(std::filesystem::path const& path, LauncherPreferences const& preferences) {
-    if (path.empty()) throw std::runtime_error("Cannot keep the launcher's preferences: no home folder is set.");
+    if (path.empty()) throw std::runtime_error(_("Cannot keep the launcher's preferences: no home folder is set."));
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    if (error) throw std::runtime_error("Cannot write " + path.parent_path().string() + ": " + error.message());
+    if (error) throw std::system_error(error, fillIn(_("Cannot write %1$s"), {path.parent_path().string()}));
     binding_detail::writeLines(path, {"# The Duskmere launcher's own preferences.", "[launcher]",
                                       std::string("speech = ") + (preferences.speech ? "on" : "off"),
                                       std::string("reduced_motion = ") + (preferences.reducedMotion ? "on" : "off")});
