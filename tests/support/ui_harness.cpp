@@ -210,6 +210,9 @@ Item const* Harness::padFocus() const {
 }
 
 void beginRecording(std::vector<Item>& items) {
+    // A test that drives the real frame makes no Harness, which would
+    // otherwise be what starts listening to the hooks.
+    recorder();
     items.clear();
     recordingItems = &items;
 }
