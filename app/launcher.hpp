@@ -170,16 +170,16 @@ private:
     double ellipsisTime = 0;        // the clock as of the last focused frame
     bool snapshotBusy = false;
     std::string snapshotAction;
-    int pageShown = -1;                      // the page the content area showed last frame
-    bool padPickedUp = false;                // the pad's first input, with no control focused
-    bool backToNavigation = false;           // back on a page's control: the page list takes the focus
-    bool discChosen = false;                 // a browser brought the disc image: Install takes the focus
-    bool popupShown = false;                 // a popup was open when this frame began
-    bool actionUnderway = false;             // started, or busy when the last frame was drawn
-    bool changedDuringAction = false;        // an edit the running action's copy lacks
-    Stores sent;                             // the copy the running action received
-    bool askRestore = false;                 // a recovery waits for the player's answer
-    setup_marker::Strays strays;             // an earlier launcher's setup, still running
+    int pageShown = -1;               // the page the content area showed last frame
+    bool padPickedUp = false;         // the pad's first input, with no control focused
+    bool backToNavigation = false;    // back on a page's control: the page list takes the focus
+    bool discChosen = false;          // a browser brought the disc image: Install takes the focus
+    bool popupShown = false;          // a popup was open when this frame began
+    bool actionUnderway = false;      // started, or busy when the last frame was drawn
+    bool changedDuringAction = false; // an edit the running action's copy lacks
+    Stores sent;                      // the copy the running action received
+    bool askRestore = false;          // a recovery waits for the player's answer
+    setup_marker::Strays strays;      // an earlier launcher's setup, still running
     // "Stop setup" waits up to a few seconds for the processes to end: on a
     // thread of its own, so that the window stays alive meanwhile.
     std::future<bool> strayStop;

@@ -215,7 +215,8 @@ void Launcher::offerStrayStop() {
 
 void Launcher::drawStrayQuestion() {
     if (strayStop.valid() && strayStop.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        state.notice = strayStop.get() ? _("The earlier setup was stopped.") : _("The earlier setup could not be stopped.");
+        state.notice =
+            strayStop.get() ? _("The earlier setup was stopped.") : _("The earlier setup could not be stopped.");
         setup_marker::remove(workspace);
     }
     // After the restore question, which may be open at the same start.

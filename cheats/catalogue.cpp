@@ -506,8 +506,8 @@ Cheats saveMerged(fs::path const& workspace, Cheats const& base, Cheats const& m
         return merged;
     }
     throw std::runtime_error(fillIn(_("Cannot save %1$s: another program kept changing it while it was saved. "
-                                    "Close that program or try again."),
-                                  {choicesPath.filename().string()}));
+                                      "Close that program or try again."),
+                                    {choicesPath.filename().string()}));
 }
 
 } // namespace launcher

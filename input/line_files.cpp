@@ -47,8 +47,8 @@ std::string replaceUnchanged(std::filesystem::path const& path,
         if (writeTextIfUnchanged(path, text, contents.identity)) return text;
     }
     throw std::runtime_error(fillIn(_("Cannot save %1$s: another program kept changing it while it was saved. "
-                                    "Close that program or try again."),
-                                  {path.filename().string()}));
+                                      "Close that program or try again."),
+                                    {path.filename().string()}));
 }
 
 std::vector<std::string>
