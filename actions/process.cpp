@@ -230,16 +230,6 @@ Spawned spawnChild(std::string const& program, char* const* argv, char* const* e
     return spawned;
 }
 
-int openPidDescriptor(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-
 bool hasExited(pid_t pid) {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
@@ -332,7 +322,7 @@ off_t logSize(int fd) {
 int waitFor(pid_t pid, int logFd, std::filesystem::path const& workspace, ChildControl* control,
             Escapees const* escapees, setup_marker::Identity const& identity, std::uintmax_t& runStart,
             bool& leftovers) {
-    Descriptor const pidFd(openPidDescriptor(pid));
+    Descriptor const pidFd(processes::openPidfd(pid));
     bool const watchOutput = control != nullptr && static_cast<bool>(control->outputGrew);
     int const wakeFd = control != nullptr ? control->wakeDescriptor() : -1;
     off_t reported = logSize(logFd);
