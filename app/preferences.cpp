@@ -9,7 +9,8 @@
 namespace launcher {
 
 std::filesystem::path launcherPreferencesPath(char const* configHome, char const* home) {
-    // The base directory specification: a relative XDG_CONFIG_HOME is invalid and ignored.
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as desktops treat it: it would land the file in whatever
+    // folder the launcher was started from.
     if (configHome != nullptr && configHome[0] == '/')
         return std::filesystem::path(configHome) / "duskmere-launcher" / "launcher.ini";
     if (home != nullptr && home[0] == '/')
